@@ -183,7 +183,7 @@ void pingBesideIdleAndTricklingClients(benchmark::State& state) {
         for (const auto& client : idle)
             idleClosed += client->isClosed();
         trickleClosed = trickle.isClosed();
-        openAfter = rig.server.openConnections();
+        openAfter = rig.server.openConnectionsForTesting();
     }
     if (!result.ran) return state.SkipWithError("ab failed");
     state.counters["complete"] = result.complete;
@@ -226,7 +226,7 @@ void paletteList(benchmark::State& state) {
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["bytes"] = double(bytes);
-    state.counters["builds"] = double(rig.server.paletteListBuilds());
+    state.counters["builds"] = double(rig.server.paletteListBuildsForTesting());
 }
 BENCHMARK(paletteList)->ArgName("changed_each_time")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -81,11 +81,11 @@ struct Rig : bench::StateRig {
 
     bool show() {
         controller->show(MainWindowRoute::palette(palette));
-        LibraryWindow* window = controller->libraryWindow();
+        LibraryWindow* window = controller->libraryWindowForTesting();
         window->resize(1200, 800);
         const bool shown = bench::EventLoopStall::runUntil([window] {
             return window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed() &&
-                   !window->framePending();
+                   !window->framePendingForTesting();
         });
         bench::EventLoopStall::turnFor(300);
         return shown;
@@ -99,7 +99,7 @@ struct Rig : bench::StateRig {
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents(QEventLoop::AllEvents);
         }
-        const auto* inspector = controller->libraryWindow()->findChild<SwatchInspector*>();
+        const auto* inspector = controller->libraryWindowForTesting()->findChild<SwatchInspector*>();
         return inspector && inspector->isVisible() && inspector->swatch().id == id;
     }
 };
@@ -111,8 +111,10 @@ void clickSwatch(benchmark::State& state) {
         return;
     }
     // The note must reach the screen: its paints are counted.
-    WrappedLabel* note =
-        rig.controller->libraryWindow()->findChild<SwatchInspector*>()->noteSection()->noteLabel();
+    WrappedLabel* note = rig.controller->libraryWindowForTesting()
+                             ->findChild<SwatchInspector*>()
+                             ->noteSectionForTesting()
+                             ->noteLabelForTesting();
     bench::PaintCounter paints(note);
     const int which = int(state.range(0));
     const QUuid clicked = rig.noted[which];

@@ -91,7 +91,7 @@ void adoptingALargeLibrary(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         Rig rig; // its library writes the two changed palettes when it goes, outside the probe
-        const int refreshes = rig.dock->refreshCount();
+        const int refreshes = rig.dock->refreshCountForTesting();
         state.ResumeTiming();
         probe.start();
         if (inSlices)
@@ -99,7 +99,7 @@ void adoptingALargeLibrary(benchmark::State& state) {
         else
             rig.library->adopt(contents);
         bool done = tessik::bench::EventLoopStall::runUntil(
-            [&] { return rig.library->isLoaded() && rig.dock->refreshCount() > refreshes; });
+            [&] { return rig.library->isLoaded() && rig.dock->refreshCountForTesting() > refreshes; });
         // A stall that ends with the work shows only in the tick after it.
         const qint64 ticks = probe.tickCount();
         done = done && tessik::bench::EventLoopStall::runUntil([&] { return probe.tickCount() > ticks; });

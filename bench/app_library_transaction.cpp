@@ -60,7 +60,7 @@ void editAndUndo(benchmark::State& state) {
         state.SkipWithError("the setup made no palette to edit");
         return;
     }
-    const qsizetype stepsBefore = library.undoManager().undoCount();
+    const qsizetype stepsBefore = library.undoManager().undoCountForTesting();
 
     int red = 0;
     for (auto _ : state) {
@@ -72,7 +72,7 @@ void editAndUndo(benchmark::State& state) {
         library.undoManager().undo();
         nextPass();
     }
-    if (library.undoManager().undoCount() != stepsBefore ||
+    if (library.undoManager().undoCountForTesting() != stepsBefore ||
         library.palette(target)->swatches.size() != perPalette)
         state.SkipWithError("an edit and its undo did not leave the library as it was");
     state.SetLabel(std::to_string(paletteCount) + " palettes of " + std::to_string(perPalette) + " swatches");

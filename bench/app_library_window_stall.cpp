@@ -107,11 +107,11 @@ struct Rig : bench::StateRig {
     // Shows the window on a page and waits until it is on screen and settled.
     bool show(const MainWindowRoute& route) {
         controller->show(route);
-        LibraryWindow* window = controller->libraryWindow();
+        LibraryWindow* window = controller->libraryWindowForTesting();
         window->resize(1200, 800);
         const bool shown = bench::EventLoopStall::runUntil([window] {
             return window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed() &&
-                   !window->framePending();
+                   !window->framePendingForTesting();
         });
         bench::EventLoopStall::turnFor(300);
         return shown;
@@ -231,7 +231,8 @@ void pickIntoHistoryPage(benchmark::State& state) {
     }
     // Every pick must reach the screen: the grid's paints are counted, and
     // the time of one includes painting it and handing it to the display.
-    auto* grid = rig.controller->libraryWindow()->findChild<SwatchGrid*>(QStringLiteral("history.grid"));
+    auto* grid =
+        rig.controller->libraryWindowForTesting()->findChild<SwatchGrid*>(QStringLiteral("history.grid"));
     if (!grid || !grid->isVisible()) {
         state.SkipWithError("the history page shows no grid");
         return;
@@ -250,7 +251,7 @@ void pickIntoHistoryPage(benchmark::State& state) {
         settle();
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         if (paints.count == paintsBefore) ++unpainted;
-        paintedTiles += grid->lastPaintedTiles();
+        paintedTiles += grid->lastPaintedTilesForTesting();
         ++picks;
     }
     // The call alone: the library and the page's update, without the repaint.
@@ -276,7 +277,8 @@ void paletteIntoSidebar(benchmark::State& state) {
         return;
     }
     if (scrolled) {
-        QScrollBar* bar = rig.controller->libraryWindow()->findChild<SidebarList*>()->verticalScrollBar();
+        QScrollBar* bar =
+            rig.controller->libraryWindowForTesting()->findChild<SidebarList*>()->verticalScrollBar();
         for (int value = 0; value < bar->maximum(); value += bar->pageStep()) {
             bar->setValue(value);
             settle();

@@ -131,14 +131,14 @@ struct Rig : bench::StateRig {
         controller = std::make_unique<MainWindowController>(*state);
     }
 
-    LibraryWindow* window() const { return controller->libraryWindow(); }
+    LibraryWindow* window() const { return controller->libraryWindowForTesting(); }
 
     bool show() {
         controller->show(MainWindowRoute::palette(gridPalette));
         window()->resize(1200, 800);
         const bool shown = bench::EventLoopStall::runUntil([this] {
             return window()->isVisible() && window()->windowHandle() &&
-                   window()->windowHandle()->isExposed() && !window()->framePending();
+                   window()->windowHandle()->isExposed() && !window()->framePendingForTesting();
         });
         bench::EventLoopStall::turnFor(300);
         animations.moveOn(DetailColumn::slideMilliseconds + frameMilliseconds);

@@ -87,11 +87,11 @@ void pickWithPopoverOpen(benchmark::State& state) {
         return;
     }
     // Every pick must reach the screen: the strip's paints are counted.
-    if (rig.view->chips().size() != MenuBarContent::historyChipCount) {
+    if (rig.view->chipsForTesting().size() != MenuBarContent::historyChipCount) {
         state.SkipWithError("the popover shows no full history strip");
         return;
     }
-    bench::PaintCounter paints(rig.view->historySection());
+    bench::PaintCounter paints(rig.view->historySectionForTesting());
     int picks = 0;
     int unpainted = 0;
     double callSeconds = 0;
@@ -111,8 +111,8 @@ void pickWithPopoverOpen(benchmark::State& state) {
     // The calls alone: the library's and the popover's updates, without the repaint.
     state.counters["call_us"] = benchmark::Counter(callSeconds * 1e6 / std::max(1, picks));
     if (unpainted > 0) state.SkipWithError("a pick was not painted");
-    if (rig.view->chips().size() != MenuBarContent::historyChipCount ||
-        rig.view->chips().first()->entry().color != rig.library->history().entries.first().color)
+    if (rig.view->chipsForTesting().size() != MenuBarContent::historyChipCount ||
+        rig.view->chipsForTesting().first()->entry().color != rig.library->history().entries.first().color)
         state.SkipWithError("the strip does not show the newest pick first");
 }
 

@@ -162,12 +162,6 @@ void MainMenu::fill(QMenuBar* bar) const {
         bar->addMenu(m);
 }
 
-void MainMenu::attachShortcuts(QWidget* window) const {
-    for (QMenu* m : menuList)
-        for (QAction* a : m->actions())
-            if (!a->shortcut().isEmpty()) window->addAction(a);
-}
-
 void MainMenu::buildApplicationMenu() {
     QMenu* m = addMenu(QStringLiteral("&Tessik"));
     AppState* s = &state;

@@ -85,9 +85,6 @@ public:
 
     // Puts the six menus, in order, into a window's menu bar.
     void fill(QMenuBar* bar) const;
-    // Makes every item with a key equivalent work in a window that shows no
-    // menu bar (the popover, the dock).
-    void attachShortcuts(QWidget* window) const;
 
     // "Tessik", "File", "Edit", "View", "Window", "Help", each with its
     // Alt+letter ("&File"), as every item of them has.
@@ -96,7 +93,7 @@ public:
     QMenu* menu(const QString& title) const;
     // A title as shown, its Alt+letter mark left out: "&File" is "File".
     static QString withoutMnemonic(const QString& title);
-    QMenu* viewAsMenu() const { return viewAs; }
+    QMenu* viewAsMenuForTesting() const { return viewAs; }
 
 private:
     QMenu* addMenu(const QString& title);

@@ -68,10 +68,10 @@ public:
 
     // The port actually listened on (listeningPort unless that was 0); 0 when stopped.
     quint16 serverPort() const;
-    int openConnections() const { return connectionCount; }
+    int openConnectionsForTesting() const { return connectionCount; }
     // How often the palette list was written afresh: it is kept until the
     // library changes, so a client polling it costs one copy per request.
-    qint64 paletteListBuilds() const { return listBuilds; }
+    qint64 paletteListBuildsForTesting() const { return listBuilds; }
 
     using Reply = std::function<void(const BridgeAnswer&)>;
     // The answer to one trusted request, handed to `reply` on the main

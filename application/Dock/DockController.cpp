@@ -52,7 +52,7 @@ void DockController::watchScreen(QScreen* screen) {
             [this] { QTimer::singleShot(0, this, &DockController::layout); });
 }
 
-bool DockController::isShown() const {
+bool DockController::isShownForTesting() const {
     return m_panel && m_panel->isVisible();
 }
 

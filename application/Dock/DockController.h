@@ -34,11 +34,11 @@ public:
     // Places the panel from the bar's size and the saved centre.
     void layout();
 
-    bool isShown() const;
+    bool isShownForTesting() const;
     DockPanel* panel() const { return m_panel; }
     DockView* view() const { return m_view; }
     // How many refreshes ran (tests check that a burst of changes makes one).
-    int refreshCount() const { return m_refreshes; }
+    int refreshCountForTesting() const { return m_refreshes; }
 
 private:
     void scheduleRefresh();

@@ -83,7 +83,7 @@ QPainterPath DockView::outline() const {
     return flip.map(m_geometry.shapePath());
 }
 
-QPointF DockView::itemCenter(int index) const {
+QPointF DockView::itemCenterForTesting(int index) const {
     return itemRectQt(index).center();
 }
 
@@ -91,7 +91,7 @@ QRectF DockView::itemRectQt(int index) const {
     return m_geometry.toQt(m_geometry.itemRect(m_geometry.items[index]));
 }
 
-std::optional<QPointF> DockView::cardCellCenter(int index) const {
+std::optional<QPointF> DockView::cardCellCenterForTesting(int index) const {
     const auto cell = m_geometry.cardCellRect(index);
     if (!cell) return std::nullopt;
     return m_geometry.toQt(*cell).center();

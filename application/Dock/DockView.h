@@ -48,7 +48,6 @@ public:
     std::optional<QRectF> screenFrame;
     // Draws a translucent glass (a compositor runs) or an opaque one (none does).
     void setTranslucent(bool translucent) { m_translucent = translucent; }
-    bool isTranslucent() const { return m_translucent; }
     // The outline in widget coordinates: the window is masked to it where no compositor runs.
     QPainterPath outline() const;
 
@@ -57,10 +56,10 @@ public:
 
     std::optional<int> hovered() const { return m_hovered; }
     const std::optional<DockCard>& card() const { return m_geometry.card; }
-    bool isDragging() const { return m_dragging; }
+    bool isDraggingForTesting() const { return m_dragging; }
     // Widget coordinates of an item's or card cell's middle (for tests and accessibility).
-    QPointF itemCenter(int index) const;
-    std::optional<QPointF> cardCellCenter(int index) const;
+    QPointF itemCenterForTesting(int index) const;
+    std::optional<QPointF> cardCellCenterForTesting(int index) const;
     QRectF itemRectQt(int index) const;
 
     // The copy steps: rendered in `format`, clipboard, last copied, heads-up
@@ -76,9 +75,6 @@ public:
     bool pressItem(int index);
     // Changes whenever the items or their places change (accessibility rebuilds on it).
     int layoutGeneration() const { return m_generation; }
-
-    // The menu that opened last, while it is open (tests read it).
-    QMenu* openMenu() const { return m_menu; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -29,13 +29,12 @@ public:
     ~ExportSheet() override;
 
     ExportSheetModel& model() const { return *m_model; }
-    QComboBox* formatPicker() const { return m_format; }
-    QComboBox* colorsAsPicker() const { return m_colorsAs; }
-    QPushButton* copyButton() const { return m_copy; }
-    QPushButton* saveButton() const { return m_save; }
-    QLabel* copiedNote() const { return m_copiedNote; }
-    QPlainTextEdit* previewText() const { return m_previewText; }
-    QStackedWidget* previewStack() const { return m_previewStack; }
+    QComboBox* colorsAsPickerForTesting() const { return m_colorsAs; }
+    QPushButton* copyButtonForTesting() const { return m_copy; }
+    QPushButton* saveButtonForTesting() const { return m_save; }
+    QLabel* copiedNoteForTesting() const { return m_copiedNote; }
+    QPlainTextEdit* previewTextForTesting() const { return m_previewText; }
+    QStackedWidget* previewStackForTesting() const { return m_previewStack; }
 
     // What Copy and Save read while a large file is made for them.
     static const QString copyingText;

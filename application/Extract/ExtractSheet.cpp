@@ -198,7 +198,7 @@ ExtractSheet::ExtractSheet(AppState& state, WebsiteFetcher fetcher, const Extrac
     refresh();
 }
 
-CameraPanel* ExtractSheet::cameraPanel() const {
+CameraPanel* ExtractSheet::cameraPanelForTesting() const {
     return m_cameraPanel.data();
 }
 

@@ -44,7 +44,7 @@ public:
 
     ExtractSheetModel& model() { return *m_model; }
     QList<ResultTile*> tiles() const { return m_tiles; }
-    CameraPanel* cameraPanel() const;
+    CameraPanel* cameraPanelForTesting() const;
     QString title() const;
     QString resultCountText() const;
     QString footerText() const;

@@ -23,7 +23,7 @@ public:
 
     const PaletteExtractor::Extracted& colour() const { return m_colour; }
     QString hexText() const; // "#4682B4"
-    bool isLeftOut() const { return m_leftOut; }
+    bool isLeftOutForTesting() const { return m_leftOut; }
     void setLeftOut(bool leftOut);
 
     QSize sizeHint() const override;

@@ -48,7 +48,7 @@ public:
     bool isPending() const override { return deadline.has_value(); }
 
     // How often the action has run.
-    int fireCount() const { return fired; }
+    int fireCountForTesting() const { return fired; }
 
 private:
     void fire();

@@ -22,20 +22,14 @@ void UndoManager::registerUndo(Handler handler) {
         return;
     }
     redoStack.clear();
-    if (level > 0) {
-        open.handlers.append(std::move(handler));
-        return;
-    }
-    file(Group{QString(), {std::move(handler)}});
+    file(std::move(handler));
 }
 
-void UndoManager::file(Group group) {
+void UndoManager::file(Handler handler) {
     if (passOpen && !undoStack.isEmpty()) {
-        Group& top = undoStack.last();
-        top.handlers.append(std::move(group.handlers));
-        if (!group.name.isEmpty()) top.name = group.name;
+        undoStack.last().handlers.append(std::move(handler));
     } else {
-        undoStack.append(std::move(group));
+        undoStack.append(Group{QString(), {std::move(handler)}});
         passOpen = true;
         QTimer::singleShot(0, this, &UndoManager::closePass);
     }
@@ -45,24 +39,10 @@ void UndoManager::file(Group group) {
 void UndoManager::setActionName(const QString& name) {
     if (mode != Mode::idle) {
         collecting.name = name;
-    } else if (level > 0) {
-        open.name = name;
     } else if (!undoStack.isEmpty()) {
         undoStack.last().name = name;
         emit changed();
     }
-}
-
-void UndoManager::beginUndoGrouping() {
-    if (level++ == 0) open = Group{};
-}
-
-void UndoManager::endUndoGrouping() {
-    if (level == 0) return;
-    if (--level > 0) return;
-    Group group = std::exchange(open, Group{});
-    if (group.handlers.isEmpty()) return;
-    file(std::move(group));
 }
 
 QString UndoManager::undoActionName() const {

@@ -5,8 +5,7 @@
 // undoing forms the matching redo group (and while redoing, the undo group),
 // so undo and redo alternate for as long as the handlers re-register their
 // inverse. Everything registered during one pass of the event loop (outside
-// an undo or redo) is one group: registrations outside any explicit grouping
-// and whole explicit groups alike, so a command that makes several changes is
+// an undo or redo) is one group, so a command that makes several changes is
 // undone in one step. The pass's group closes when the event loop next runs
 // (or at the next undo or redo). A new registration that is neither an undo
 // nor a redo drops the redo stack. Levels are unlimited. Main thread only.
@@ -26,28 +25,22 @@ public:
     explicit UndoManager(QObject* parent = nullptr);
 
     void registerUndo(Handler handler);
-    // Names the group being formed: the one collecting an undo or redo, the
-    // open explicit group, or else the group on top of the undo stack.
+    // Names the group being formed: the one collecting an undo or redo, or
+    // else the group on top of the undo stack.
     void setActionName(const QString& name);
 
-    // Explicit groups nest; everything registered until the outermost end is
-    // one group. A group that received no registration is dropped.
-    void beginUndoGrouping();
-    void endUndoGrouping();
-    int groupingLevel() const { return level; }
-
-    bool canUndo() const { return !undoStack.isEmpty() && level == 0 && mode == Mode::idle; }
-    bool canRedo() const { return !redoStack.isEmpty() && level == 0 && mode == Mode::idle; }
+    bool canUndo() const { return !undoStack.isEmpty() && mode == Mode::idle; }
+    bool canRedo() const { return !redoStack.isEmpty() && mode == Mode::idle; }
     QString undoActionName() const;
     QString redoActionName() const;
     // "Undo " and the action name, or "Undo" alone for a group without name.
     QString undoMenuItemTitle() const;
     QString redoMenuItemTitle() const;
-    qsizetype undoCount() const { return undoStack.size(); }
-    qsizetype redoCount() const { return redoStack.size(); }
+    qsizetype undoCountForTesting() const { return undoStack.size(); }
+    qsizetype redoCountForTesting() const { return redoStack.size(); }
 
-    // Do nothing when there is nothing to undo or redo, while a group is
-    // open, and from inside a running undo or redo.
+    // Do nothing when there is nothing to undo or redo, and from inside a
+    // running undo or redo.
     void undo();
     void redo();
     bool isUndoing() const { return mode == Mode::undoing; }
@@ -67,16 +60,14 @@ private:
     enum class Mode { idle, undoing, redoing };
 
     void run(QList<Group>& from, QList<Group>& to, Mode as);
-    // Files a finished group: into the pass's group when one is open, else as
-    // a new group that stays open until the event loop runs again.
-    void file(Group group);
+    // Files a registration into the pass's group when one is open, else as a
+    // new group that stays open until the event loop runs again.
+    void file(Handler handler);
     void closePass() { passOpen = false; }
 
     QList<Group> undoStack;
     QList<Group> redoStack;
-    Group open;       // explicit group being formed while level > 0
     Group collecting; // inverse group being formed while undoing or redoing
-    int level = 0;
     Mode mode = Mode::idle;
     bool passOpen = false; // the top undo group still takes this pass's registrations
 };

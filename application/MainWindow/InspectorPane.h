@@ -25,7 +25,7 @@ public:
     const InspectorRules::Content& shown() const { return m_shown; }
     // Makes the content if it is still to come.
     void buildContent();
-    bool contentBuilt() const { return m_hasShown; }
+    bool contentBuiltForTesting() const { return m_hasShown; }
 
 private:
     void refresh();

@@ -43,7 +43,7 @@ public:
     void setFrame(QRect frame);
     void handleToolbarDoubleClick();
     // A frame set before the decoration sizes were known still waits to be corrected.
-    bool framePending() const { return pendingFrame.has_value(); }
+    bool framePendingForTesting() const { return pendingFrame.has_value(); }
 
 public slots:
     // Reached by the Edit menu's Paste through the focus chain.

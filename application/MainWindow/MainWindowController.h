@@ -54,11 +54,11 @@ public:
     MainWindowModel& model() { return m_model; }
     // The window and its parts are built on the first show (or sheet); null before.
     QMainWindow* window() const;
-    LibraryWindow* libraryWindow() const { return m_window; }
+    LibraryWindow* libraryWindowForTesting() const { return m_window; }
     MainWindowView* view() const { return m_view; }
-    Toolbar* toolbar() const { return m_toolbar.get(); }
-    QDialog* extractSheet() const { return m_extractSheet; }
-    QDialog* exportSheet() const { return m_exportSheet; }
+    Toolbar* toolbarForTesting() const { return m_toolbar.get(); }
+    QDialog* extractSheetForTesting() const { return m_extractSheet; }
+    QDialog* exportSheetForTesting() const { return m_exportSheet; }
     const Sheets& sheets() const { return m_sheets; }
     void setSheets(Sheets sheets) { m_sheets = std::move(sheets); }
 

@@ -57,7 +57,6 @@ public:
     void setInspectorOverPage(bool over);
     // Whether the inspector column fits beside the page, as the window last
     // told (true until it does). Fitting ends the inspector over the page.
-    bool inspectorFits() const { return m_inspectorFits; }
     void setInspectorFits(bool fits);
     // The toolbar's inspector button: where the column fits it shows or
     // hides it; elsewhere it calls the inspector over the page or sends it away.
@@ -86,7 +85,7 @@ public:
     void setSystemSeeds(const std::vector<ColorValue>& seeds);
     int systemHueCount() const { return m_systemHueCount; } // not clamped; systemSpec() is
     void setSystemHueCount(int count);
-    DesignSystemGenerator::Curve systemCurve() const { return m_systemCurve; }
+    DesignSystemGenerator::Curve systemCurveForTesting() const { return m_systemCurve; }
     void setSystemCurve(DesignSystemGenerator::Curve curve);
     ScaleRange systemRange() const { return m_systemRange; }
     void setSystemRange(ScaleRange range);

@@ -27,12 +27,12 @@ class DetailColumn final : public QWidget {
     Q_OBJECT
 public:
     DetailColumn(AppState& state, MainWindowModel& model, QWidget* parent = nullptr);
-    QWidget* page() const { return m_page; }
+    QWidget* pageForTesting() const { return m_page; }
     InspectorPane* inspector() const { return m_inspector; }
     // Whether the inspector is wanted and shows, beside the page or over it
     // (it may still be sliding).
-    bool inspectorVisible() const { return m_placement != InspectorRules::Placement::hidden; }
-    InspectorRules::Placement inspectorPlacement() const { return m_placement; }
+    bool inspectorVisibleForTesting() const { return m_placement != InspectorRules::Placement::hidden; }
+    InspectorRules::Placement inspectorPlacementForTesting() const { return m_placement; }
     // The inspector's content waits for this (or for a change it follows):
     // the window's first frame goes out without it.
     void buildDeferred();

@@ -19,11 +19,10 @@ public:
     Toolbar(QMainWindow& window, AppState& state, MainWindowModel& model);
 
     QToolBar* bar() const { return m_bar; }
-    QAction* sidebarButton() const { return m_sidebar; }
-    QAction* inspectorButton() const { return m_inspector; }
-    QAction* layoutButton() const { return m_layout; }
-    QAction* pickButton() const { return m_pick; }
-    QAction* settingsButton() const { return m_settings; }
+    QAction* sidebarButtonForTesting() const { return m_sidebar; }
+    QAction* inspectorButtonForTesting() const { return m_inspector; }
+    QAction* layoutButtonForTesting() const { return m_layout; }
+    QAction* pickButtonForTesting() const { return m_pick; }
 
 private:
     void refresh();

@@ -132,7 +132,6 @@ HistoryStrip::HistoryStrip(AppState& state, QWidget* parent) : QWidget(parent), 
 }
 
 void HistoryStrip::setEntries(const QList<Swatch>& entries) {
-    m_made = 0;
     QSet<QUuid> shown;
     shown.reserve(entries.size());
     for (const Swatch& entry : entries)
@@ -148,7 +147,6 @@ void HistoryStrip::setEntries(const QList<Swatch>& entries) {
         }
         HistoryChip* chip = makeChip(entries[i]);
         m_chips.insert(i, chip);
-        ++m_made;
     }
     while (m_chips.size() > entries.size())
         dropChip(m_chips.size() - 1);

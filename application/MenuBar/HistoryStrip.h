@@ -63,8 +63,6 @@ public:
     void setEntries(const QList<Swatch>& entries);
     // The chips shown, in order.
     const QList<HistoryChip*>& chips() const { return m_chips; }
-    // How many chips the last setEntries made.
-    int chipsMade() const { return m_made; }
 
     QSize sizeHint() const override { return QSize(12 * int(m_chips.size()), height); }
     QSize minimumSizeHint() const override { return QSize(0, height); }
@@ -84,7 +82,6 @@ private:
 
     AppState& m_state;
     QList<HistoryChip*> m_chips;
-    int m_made = 0;
 };
 
 } // namespace tessik

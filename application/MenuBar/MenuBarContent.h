@@ -81,7 +81,7 @@ public:
     void copied(const ColorValue& color);
 
     std::optional<ColorValue> hovered() const;
-    const std::optional<ColorValue>& copiedColor() const { return m_copied; }
+    const std::optional<ColorValue>& copiedColorForTesting() const { return m_copied; }
     // The readout, with colours rendered by `render`; `emphasised` is true for "Copied".
     QString text(const std::function<QString(const ColorValue&)>& render, bool* emphasised = nullptr) const;
 

@@ -45,7 +45,7 @@ public:
     double opacity() const { return m_opacity; }
     void setOpacity(double value);
     // The tint alpha: the opacity clamped to 0...1.
-    double tintAlpha() const { return m_tint; }
+    double tintAlphaForTesting() const { return m_tint; }
     QWidget* content() const { return m_content; }
     std::optional<QRect> anchorFrame() const { return m_anchor; }
     const std::optional<RunningApplication>& previousApp() const { return m_previousApp; }

@@ -315,11 +315,11 @@ void MenuBarView::refreshHistory() {
     }
 }
 
-QList<HistoryChip*> MenuBarView::chips() const {
+QList<HistoryChip*> MenuBarView::chipsForTesting() const {
     return m_strip->chips();
 }
 
-QString MenuBarView::readoutText() const {
+QString MenuBarView::readoutTextForTesting() const {
     return m_readoutLabel->text();
 }
 
@@ -490,19 +490,19 @@ void MenuBarView::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-QString MenuBarView::hexText() const {
+QString MenuBarView::hexTextForTesting() const {
     return m_hex->text();
 }
 
-QString MenuBarView::nameText() const {
+QString MenuBarView::nameTextForTesting() const {
     return m_token->isVisibleTo(this) ? m_token->text() : m_name->text();
 }
 
-bool MenuBarView::showsOutsideWarning() const {
+bool MenuBarView::showsOutsideWarningForTesting() const {
     return m_warning->isVisibleTo(this);
 }
 
-QWidget* MenuBarView::currentTile() const {
+QWidget* MenuBarView::currentTileForTesting() const {
     return m_tile;
 }
 

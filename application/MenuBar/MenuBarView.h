@@ -38,17 +38,17 @@ public:
     std::function<void()> checkForUpdates;
 
     // What tests read.
-    QString hexText() const;
-    QString nameText() const; // the token label or the colour name
-    bool showsOutsideWarning() const;
-    QList<HistoryChip*> chips() const;
-    QString readoutText() const;
+    QString hexTextForTesting() const;
+    QString nameTextForTesting() const; // the token label or the colour name
+    bool showsOutsideWarningForTesting() const;
+    QList<HistoryChip*> chipsForTesting() const;
+    QString readoutTextForTesting() const;
     HistoryReadout& readout() { return m_readout; }
-    QPushButton* copyAsButton() const { return m_copyAs; }
-    QToolButton* dockButton() const { return m_dockButton; }
-    QToolButton* pickButton() const { return m_pickButton; }
-    QWidget* historySection() const { return m_historySection; }
-    QWidget* currentTile() const;
+    QPushButton* copyAsButtonForTesting() const { return m_copyAs; }
+    QToolButton* dockButtonForTesting() const { return m_dockButton; }
+    QToolButton* pickButtonForTesting() const { return m_pickButton; }
+    QWidget* historySectionForTesting() const { return m_historySection; }
+    QWidget* currentTileForTesting() const;
     QWidget* updateRow() const { return m_updateRow; }
     QMenu* buildSaveMenu();
 

@@ -94,7 +94,7 @@ double sheenAngle(QPointF origin) {
     return (origin.x() - origin.y()) * std::numbers::pi / 300;
 }
 
-QPointF originCentredOn(QPointF point, double devicePixelRatio, double scale) {
+QPointF originCentredOnForTesting(QPointF point, double devicePixelRatio, double scale) {
     const double s = devicePixelRatio > 0 ? devicePixelRatio : 1;
     const double h = viewSide(scale) / 2;
     const double cx = (std::floor(point.x() * s) + 0.5) / s;

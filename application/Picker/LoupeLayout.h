@@ -77,6 +77,6 @@ double sheenAngle(QPointF origin);
 
 // The loupe's frame origin that centres the lens on a point (in the
 // overlay's coordinates): on the centre of the device pixel under the point.
-QPointF originCentredOn(QPointF point, double devicePixelRatio, double scale);
+QPointF originCentredOnForTesting(QPointF point, double devicePixelRatio, double scale);
 
 } // namespace tessik::loupe

@@ -326,15 +326,6 @@ StretchPlan planStretch(QSizeF size, double radius, double blur, double k) {
 
 } // namespace
 
-QImage stretchedRoundedShadow(QSizeF size, double radius, double blur, const QColor& colour,
-                              double pixelRatio) {
-    const double k = pixelRatio > 0 ? pixelRatio : 1;
-    const StretchPlan plan = planStretch(size, radius, blur, k);
-    const QImage narrow = roundedShadow(plan.narrow, radius, blur, colour, k);
-    const QImage wide = stretchColumn(narrow, narrow.width() / 2, plan.extraX);
-    return stretchRow(wide, wide.height() / 2, plan.extraY);
-}
-
 QRect paintStretchedRoundedShadow(QImage& target, QPoint at, QSizeF size, double radius, double blur,
                                   const QColor& colour, double pixelRatio, const QRect& hidden) {
     const double k = pixelRatio > 0 ? pixelRatio : 1;
@@ -426,18 +417,6 @@ QRect paintStretchedRoundedShadow(QImage& target, QPoint at, QSizeF size, double
         lastLine = out;
     }
     return shown;
-}
-
-QImage stretchRow(const QImage& image, int row, int extra) {
-    if (image.isNull() || extra <= 0 || row < 0 || row >= image.height()) return image;
-    QImage tall(image.width(), image.height() + extra, image.format());
-    const auto bytes = size_t(image.width()) * sizeof(QRgb);
-    for (int y = 0; y < tall.height(); ++y) {
-        const int from = y <= row ? y : y <= row + extra ? row : y - extra;
-        std::memcpy(tall.scanLine(y), image.constScanLine(from), bytes);
-    }
-    tall.setDevicePixelRatio(image.devicePixelRatio());
-    return tall;
 }
 
 QImage stretchColumn(const QImage& image, int column, int extra) {

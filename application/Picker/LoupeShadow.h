@@ -16,14 +16,10 @@ namespace tessik::loupe {
 // top left minus (blur, blur), plus the shadow's offset.
 QImage roundedShadow(QSizeF size, double radius, double blur, const QColor& colour, double pixelRatio);
 
-// The same shadow, blurred at a smaller size and stretched: columns and rows
+// The same shadow, blurred at a smaller size and stretched (columns and rows
 // clear of the ends by more than the blur reaches are all alike, so it is
-// the same picture for a fraction of the blurring.
-QImage stretchedRoundedShadow(QSizeF size, double radius, double blur, const QColor& colour,
-                              double pixelRatio);
-
-// The same stretched shadow written straight onto a clear image of device
-// pixels with its top left at device pixel `at`, in place of building the
+// the same picture for a fraction of the blurring), written straight onto a
+// clear image of device pixels with its top left at device pixel `at`, in place of building the
 // whole picture and drawing it: the loupe's plate shadow is about as large
 // as the loupe, and making it anew at every size was most of a resize.
 // Every pixel of the rectangle it returns is written, the rest untouched;
@@ -39,12 +35,10 @@ QRect paintStretchedRoundedShadow(QImage& target, QPoint at, QSizeF size, double
 QImage roundedShadowMask(QSizeF size, double radius, double blur, double pixelRatio);
 
 // The image widened by `extra` copies of its column `column`, put right
-// after it (or made taller by copies of a row): a rounded shape's middle,
-// stretched.
+// after it: a rounded shape's middle, stretched.
 QImage stretchColumn(const QImage& image, int column, int extra);
 // Which column (or row) of such a picture shows at `i`.
 int stretchedIndex(int i, int middle, int extra);
-QImage stretchRow(const QImage& image, int row, int extra);
 
 // Shadows of rounded rectangles of one height and changing widths, as the
 // readout pill asks for whenever its text changes. Blurring is the costly

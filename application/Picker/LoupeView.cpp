@@ -399,7 +399,7 @@ LoupeView::PillPlan LoupeView::planPill() const {
     return plan;
 }
 
-QString LoupeView::visibleReadout() const {
+QString LoupeView::visibleReadoutForTesting() const {
     return planPill().text;
 }
 

@@ -79,13 +79,13 @@ public:
 
     // The readout as the pill shows it: cut with an ellipsis to the room
     // left by the chips or the "Frozen" capsule.
-    QString visibleReadout() const;
+    QString visibleReadoutForTesting() const;
 
     // The sheen: the angle it turns to, and the angle shown now (it gets
     // there over 0.35 s, easing out).
-    double sheenTargetAngle() const { return m_sheenTarget; }
+    double sheenTargetAngleForTesting() const { return m_sheenTarget; }
     double sheenAngle() const;
-    bool isSheenTurning() const { return m_turn.state() == QAbstractAnimation::Running; }
+    bool isSheenTurningForTesting() const { return m_turn.state() == QAbstractAnimation::Running; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -38,7 +38,7 @@ public:
     // While true, clicks and moves pass through to the windows below (the
     // loupe stays visible).
     void setIgnoresMouseEvents(bool ignores);
-    bool ignoresMouseEvents() const { return m_ignoresMouse; }
+    bool ignoresMouseEventsForTesting() const { return m_ignoresMouse; }
 
 private:
     QPointer<QScreen> m_screen;

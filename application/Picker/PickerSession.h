@@ -83,13 +83,13 @@ public:
 
     bool isActive() const { return m_active; }
     bool isFrozen() const { return m_frozen; }
-    bool isPinned() const { return m_pinned; }
-    bool isScrollingThrough() const { return m_scrollingThrough; }
+    bool isPinnedForTesting() const { return m_pinned; }
+    bool isScrollingThroughForTesting() const { return m_scrollingThrough; }
     const std::optional<ColorValue>& currentColor() const { return m_currentColor; }
     const std::optional<SampledRegion>& region() const { return m_region; }
     LoupeView* loupe() const { return m_loupe.get(); }
     std::vector<OverlayWindow*> overlays() const;
-    const std::vector<std::uint32_t>& sessionHotKeys() const { return m_sessionHotKeys; }
+    const std::vector<std::uint32_t>& sessionHotKeysForTesting() const { return m_sessionHotKeys; }
     ScreenSampler& sampler() { return m_sampler; }
 
     void start();

@@ -53,7 +53,7 @@ ApplicationDirectory& ApplicationDirectory::shared() {
     return system;
 }
 
-void ApplicationDirectory::setShared(ApplicationDirectory* override) {
+void ApplicationDirectory::setSharedForTesting(ApplicationDirectory* override) {
     sharedOverride = override;
 }
 

@@ -39,7 +39,7 @@ public:
     virtual QList<ListedApplication> running() const = 0;
 
     static ApplicationDirectory& shared(); // the desktop's; tests install a double
-    static void setShared(ApplicationDirectory* override);
+    static void setSharedForTesting(ApplicationDirectory* override);
 };
 
 // Desktop entries from $XDG_DATA_HOME/applications and each of

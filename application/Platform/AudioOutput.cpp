@@ -38,11 +38,7 @@ AudioOutput& AudioOutput::shared() {
     return silent;
 }
 
-bool AudioOutput::hasSystemOutput() {
-    return systemOutput() != nullptr;
-}
-
-void AudioOutput::setShared(AudioOutput* override) {
+void AudioOutput::setSharedForTesting(AudioOutput* override) {
     sharedOverride = override;
 }
 

@@ -36,8 +36,7 @@ public:
     // QAudioSink on the default device, from the sound module loaded on first
     // use; a silent output without a device where the module is missing.
     static AudioOutput& shared();
-    static bool hasSystemOutput();                // loads the module if need be
-    static void setShared(AudioOutput* override); // tests install a double; nullptr restores
+    static void setSharedForTesting(AudioOutput* override); // tests install a double; nullptr restores
 };
 
 } // namespace tessik

@@ -39,8 +39,6 @@ public:
     // The system session from the camera module; without the module, a
     // session that finds no camera.
     static std::unique_ptr<CameraSession> make();
-    // Tests make their doubles here; an empty function restores the system.
-    static void setFactory(std::function<std::unique_ptr<CameraSession>()> factory);
 };
 
 } // namespace tessik

@@ -14,7 +14,7 @@ QColor toQColor(const ColorValue& color) {
                             float(std::clamp(color.alpha, 0.0, 1.0)));
 }
 
-ColorValue colorValueFrom(const QColor& color, ColorProfile source) {
+ColorValue colorValueFromForTesting(const QColor& color, ColorProfile source) {
     if (!color.isValid()) return ColorValue::black();
     QColor rgb = color;
     if (rgb.spec() != QColor::Rgb && rgb.spec() != QColor::ExtendedRgb) rgb = rgb.toExtendedRgb();

@@ -20,7 +20,7 @@ QColor toQColor(const ColorValue& color);
 
 // A colour from Qt, tagged with where it came from. A colour Qt cannot
 // express as RGB gives opaque black in sRGB (the source is not applied then).
-ColorValue colorValueFrom(const QColor& color, ColorProfile source);
+ColorValue colorValueFromForTesting(const QColor& color, ColorProfile source);
 
 // A stable identifier of a screen (its output name); empty when it has none.
 QString screenID(const QScreen* screen);

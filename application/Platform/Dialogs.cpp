@@ -99,7 +99,7 @@ Dialogs& Dialogs::shared() {
     return widgets;
 }
 
-void Dialogs::setShared(Dialogs* override) {
+void Dialogs::setSharedForTesting(Dialogs* override) {
     sharedOverride = override;
 }
 

@@ -59,7 +59,7 @@ public:
     virtual QString runSavePanel(const SavePanel& panel) = 0;
 
     static Dialogs& shared();
-    static void setShared(Dialogs* override);
+    static void setSharedForTesting(Dialogs* override);
 };
 
 class FakeDialogs : public Dialogs {

@@ -70,7 +70,7 @@ Displays& Displays::shared() {
     return system;
 }
 
-void Displays::setShared(Displays* override) {
+void Displays::setSharedForTesting(Displays* override) {
     sharedOverride = override;
 }
 

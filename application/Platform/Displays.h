@@ -26,7 +26,7 @@ public:
     virtual QList<DisplayInfo> screens() const = 0;
 
     static Displays& shared();
-    static void setShared(Displays* override); // nullptr restores the system's
+    static void setSharedForTesting(Displays* override); // nullptr restores the system's
 
     // The description an ICC profile carries (its "desc" tag, version 2 or
     // 4 form); nothing when the bytes hold none. Never reads past the data.

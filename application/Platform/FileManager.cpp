@@ -59,7 +59,7 @@ FileManager& FileManager::shared() {
     return desktop;
 }
 
-void FileManager::setShared(FileManager* override) {
+void FileManager::setSharedForTesting(FileManager* override) {
     sharedOverride = override;
 }
 

@@ -17,7 +17,7 @@ public:
     virtual void showItem(const QString& path) = 0;
 
     static FileManager& shared();
-    static void setShared(FileManager* override); // nullptr restores the desktop's
+    static void setSharedForTesting(FileManager* override); // nullptr restores the desktop's
 };
 
 class FakeFileManager : public FileManager {

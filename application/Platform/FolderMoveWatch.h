@@ -40,7 +40,7 @@ public:
 
     const QString& path() const { return m_path; }
     // Whether the folder is away from its path, as the last look found it.
-    bool isAway() const { return m_away; }
+    bool isAwayForTesting() const { return m_away; }
 
     // Looks at the path now, and signals when that differs from the last look.
     void check();

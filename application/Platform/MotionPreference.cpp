@@ -53,7 +53,7 @@ MotionPreference& MotionPreference::shared() {
     return desktop;
 }
 
-void MotionPreference::setShared(MotionPreference* override) {
+void MotionPreference::setSharedForTesting(MotionPreference* override) {
     overrideInstance = override;
 }
 

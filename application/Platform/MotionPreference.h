@@ -12,7 +12,7 @@ public:
     // The desktop's setting (read once, through the settings portal);
     // false when the desktop says nothing.
     static MotionPreference& shared();
-    static void setShared(MotionPreference* override); // tests install a double; nullptr restores
+    static void setSharedForTesting(MotionPreference* override); // tests install a double; nullptr restores
 };
 
 // Test double.

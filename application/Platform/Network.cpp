@@ -73,11 +73,7 @@ NetworkServices& NetworkServices::shared() {
     return network;
 }
 
-bool NetworkServices::hasSystemNetwork() {
-    return networkModule() != nullptr;
-}
-
-void NetworkServices::setShared(NetworkServices* override) {
+void NetworkServices::setSharedForTesting(NetworkServices* override) {
     sharedOverride = override;
 }
 

@@ -35,8 +35,7 @@ public:
     // module, loaded on first use; what is missing fails as unavailable()
     // does (after one log line).
     static NetworkServices& shared();
-    static bool hasSystemNetwork();                   // loads the module if need be
-    static void setShared(NetworkServices* override); // tests install a double; nullptr restores
+    static void setSharedForTesting(NetworkServices* override); // tests install a double; nullptr restores
     // Services that all fail with unavailableError(): exchanges end with
     // Failure::error, listeners do not listen, no signature verifies.
     static NetworkServices& unavailable();

@@ -49,7 +49,7 @@ Notices& Notices::shared() {
     return widgets;
 }
 
-void Notices::setShared(Notices* override) {
+void Notices::setSharedForTesting(Notices* override) {
     sharedOverride = override;
 }
 

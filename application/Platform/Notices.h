@@ -23,7 +23,7 @@ public:
     virtual void show(const QString& key, const Alert& notice) = 0;
 
     static Notices& shared();
-    static void setShared(Notices* override);
+    static void setSharedForTesting(Notices* override);
 };
 
 class FakeNotices : public Notices {

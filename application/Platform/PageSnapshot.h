@@ -75,7 +75,7 @@ public:
     // The program's: the helper process, found beside the program or where it
     // is installed; without it every snapshot yields no image.
     static PageSnapshot& shared();
-    static void setShared(PageSnapshot* override); // tests install a double; nullptr restores
+    static void setSharedForTesting(PageSnapshot* override); // tests install a double; nullptr restores
 };
 
 } // namespace tessik

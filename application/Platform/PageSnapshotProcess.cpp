@@ -178,7 +178,7 @@ PageSnapshot& PageSnapshot::shared() {
     return process;
 }
 
-void PageSnapshot::setShared(PageSnapshot* override) {
+void PageSnapshot::setSharedForTesting(PageSnapshot* override) {
     sharedOverride = override;
 }
 

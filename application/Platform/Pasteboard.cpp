@@ -26,7 +26,7 @@ Pasteboard& Pasteboard::shared() {
     return system;
 }
 
-void Pasteboard::setShared(Pasteboard* override) {
+void Pasteboard::setSharedForTesting(Pasteboard* override) {
     sharedOverride = override;
 }
 

@@ -12,8 +12,8 @@ public:
     virtual void setText(const QString& text) = 0;
     virtual QString text() const = 0;
 
-    static Pasteboard& shared();                 // the system clipboard (QClipboard)
-    static void setShared(Pasteboard* override); // tests install a double; nullptr restores
+    static Pasteboard& shared();                           // the system clipboard (QClipboard)
+    static void setSharedForTesting(Pasteboard* override); // tests install a double; nullptr restores
 };
 
 // In-memory clipboard for tests.

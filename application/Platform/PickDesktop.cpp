@@ -231,7 +231,7 @@ PickDesktop& PickDesktop::shared() {
     return system;
 }
 
-void PickDesktop::setShared(PickDesktop* override) {
+void PickDesktop::setSharedForTesting(PickDesktop* override) {
     sharedOverride = override;
 }
 

@@ -49,7 +49,7 @@ public:
     virtual void stopWatchingScrolling() = 0;
 
     static PickDesktop& shared();
-    static void setShared(PickDesktop* override);
+    static void setSharedForTesting(PickDesktop* override);
 };
 
 // Scripted pointer and answers, for tests.

@@ -32,7 +32,7 @@ SaveFilePanel& SaveFilePanel::shared() {
     return widgets;
 }
 
-void SaveFilePanel::setShared(SaveFilePanel* override) {
+void SaveFilePanel::setSharedForTesting(SaveFilePanel* override) {
     sharedOverride = override;
 }
 

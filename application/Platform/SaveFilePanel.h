@@ -24,7 +24,7 @@ public:
     virtual std::optional<QString> run(const SaveFileRequest& request) = 0;
 
     static SaveFilePanel& shared();
-    static void setShared(SaveFilePanel* override); // nullptr restores the desktop's
+    static void setSharedForTesting(SaveFilePanel* override); // nullptr restores the desktop's
 };
 
 class FakeSaveFilePanel : public SaveFilePanel {

@@ -59,7 +59,7 @@ ScreenCapture& ScreenCapture::shared() {
     return system;
 }
 
-void ScreenCapture::setShared(ScreenCapture* override) {
+void ScreenCapture::setSharedForTesting(ScreenCapture* override) {
     sharedOverride = override;
 }
 

@@ -61,7 +61,7 @@ public:
     virtual CaptureColorSpace displaySpace(const CaptureDisplay&) const { return CaptureColorSpace::sRGB; }
 
     static ScreenCapture& shared();
-    static void setShared(ScreenCapture* override);
+    static void setSharedForTesting(ScreenCapture* override);
 };
 
 // The pixels of an sRGB image re-expressed as Display P3 components, 8 bits

@@ -19,7 +19,7 @@ ScreenCaptureAccess& ScreenCaptureAccess::shared() {
     return system;
 }
 
-void ScreenCaptureAccess::setShared(ScreenCaptureAccess* override) {
+void ScreenCaptureAccess::setSharedForTesting(ScreenCaptureAccess* override) {
     sharedOverride = override;
 }
 

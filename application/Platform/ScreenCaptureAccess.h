@@ -12,7 +12,7 @@ public:
     virtual bool request() = 0;   // ask (the first time the desktop may prompt)
 
     static ScreenCaptureAccess& shared();
-    static void setShared(ScreenCaptureAccess* override);
+    static void setSharedForTesting(ScreenCaptureAccess* override);
 };
 
 class FakeScreenCaptureAccess : public ScreenCaptureAccess {

@@ -171,7 +171,7 @@ SystemColorSampler& SystemColorSampler::shared() {
     return portal;
 }
 
-void SystemColorSampler::setShared(SystemColorSampler* override) {
+void SystemColorSampler::setSharedForTesting(SystemColorSampler* override) {
     sharedOverride = override;
 }
 

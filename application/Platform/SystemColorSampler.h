@@ -28,7 +28,7 @@ public:
     virtual void checkAvailability(std::function<void(QString)> done) { done({}); }
 
     static SystemColorSampler& shared();
-    static void setShared(SystemColorSampler* override);
+    static void setSharedForTesting(SystemColorSampler* override);
 };
 
 // The portal client. The bus is injectable so tests talk to a stub portal.

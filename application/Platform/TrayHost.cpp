@@ -131,7 +131,7 @@ TrayHost& TrayHost::shared() {
     return *system;
 }
 
-void TrayHost::setShared(TrayHost* override) {
+void TrayHost::setSharedForTesting(TrayHost* override) {
     sharedOverride = override;
 }
 

@@ -20,8 +20,8 @@ public:
     // From now on `appeared` is emitted when a tray host starts.
     virtual void watch() = 0;
 
-    static TrayHost& shared();                 // the desktop's
-    static void setShared(TrayHost* override); // tests install a double; nullptr restores
+    static TrayHost& shared();                           // the desktop's
+    static void setSharedForTesting(TrayHost* override); // tests install a double; nullptr restores
 
 signals:
     void appeared();

@@ -42,27 +42,6 @@ std::unique_ptr<UserDefaults> UserDefaults::suite(const QString& name) const {
     return std::make_unique<UserDefaults>(storage, name);
 }
 
-std::optional<UserDefaults::Kind> UserDefaults::kindOf(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return Kind::Boolean;
-    case QMetaType::LongLong:
-        return Kind::Integer;
-    case QMetaType::Double:
-        return Kind::Real;
-    case QMetaType::QString:
-        return Kind::Text;
-    case QMetaType::QByteArray:
-        return Kind::Data;
-    case QMetaType::QVariantList:
-        return Kind::Array;
-    case QMetaType::QVariantMap:
-        return Kind::Dictionary;
-    default:
-        return std::nullopt;
-    }
-}
-
 std::optional<QVariant> UserDefaults::normalised(const QVariant& value) {
     switch (value.typeId()) {
     case QMetaType::Bool:

@@ -35,9 +35,6 @@ public:
     // cannot be a domain (empty, a path, a hidden name).
     std::unique_ptr<UserDefaults> suite(const QString& name) const;
     static bool isValidDomainName(const QString& name);
-
-    // The kind of a value; nothing for a QVariant of no store kind.
-    static std::optional<Kind> kindOf(const QVariant& value);
     // The value in its store form: integers of every width become qint64,
     // floats double, string lists arrays of text. Nothing for other types.
     static std::optional<QVariant> normalised(const QVariant& value);

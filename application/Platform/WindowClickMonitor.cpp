@@ -120,7 +120,7 @@ WindowClickMonitor& WindowClickMonitor::shared() {
     return monitor;
 }
 
-void WindowClickMonitor::setShared(WindowClickMonitor* override) {
+void WindowClickMonitor::setSharedForTesting(WindowClickMonitor* override) {
     sharedOverride = override;
 }
 

@@ -21,8 +21,8 @@ public:
     virtual int add(QWindow* window, std::function<void()> onPress) = 0;
     virtual void remove(int token) = 0;
 
-    static WindowClickMonitor& shared();                 // the X11 one
-    static void setShared(WindowClickMonitor* override); // nullptr restores
+    static WindowClickMonitor& shared();                           // the X11 one
+    static void setSharedForTesting(WindowClickMonitor* override); // nullptr restores
 };
 
 class FakeWindowClickMonitor : public WindowClickMonitor {

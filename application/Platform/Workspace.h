@@ -32,8 +32,8 @@ public:
     virtual void activate(const RunningApplication& app) = 0;
     virtual bool openURL(const QUrl& url) = 0;
 
-    static Workspace& shared();                 // X11 when there is a display, else a null desktop
-    static void setShared(Workspace* override); // tests install a double; nullptr restores
+    static Workspace& shared();                           // X11 when there is a display, else a null desktop
+    static void setSharedForTesting(Workspace* override); // tests install a double; nullptr restores
     // Creates the workspace for this session (X11 or null). Exposed for tests.
     static std::unique_ptr<Workspace> createSystem();
 

@@ -39,7 +39,7 @@ public:
     std::optional<QColor> panelInk() const override { return m_ink; }
 
     // The window given to the tray host; 0 while none.
-    uint32_t windowID() const { return m_window; }
+    uint32_t windowIDForTesting() const { return m_window; }
 
 private:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;

@@ -195,7 +195,7 @@ Workspace& Workspace::shared() {
     return *system;
 }
 
-void Workspace::setShared(Workspace* override) {
+void Workspace::setSharedForTesting(Workspace* override) {
     sharedOverride = override;
 }
 

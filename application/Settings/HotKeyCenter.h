@@ -45,11 +45,10 @@ public:
     // while suspended are grabbed at the resume.
     void suspend();
     void resume();
-    bool isSuspended() const { return suspensions > 0; }
 
     // The id the next registration attempt takes.
-    std::uint32_t nextID() const { return next; }
-    bool isRegistered(std::uint32_t id) const { return handlers.contains(id); }
+    std::uint32_t nextIDForTesting() const { return next; }
+    bool isRegisteredForTesting(std::uint32_t id) const { return handlers.contains(id); }
 
 private:
     void pressed(std::uint32_t id);

@@ -55,7 +55,7 @@ public:
     const Taken& taken() const { return takenCombos; }
     void setTaken(const Taken& taken) { takenCombos = taken; }
 
-    bool isRecording() const { return recording; }
+    bool isRecordingForTesting() const { return recording; }
     void setRecording(bool on);
 
     // "Type shortcut" while recording, "Record Shortcut" without a shortcut,
@@ -77,14 +77,14 @@ public:
     void reject(const KeyCombo& combo, const QString& reason);
 
     // Default: the shared hot-key registry's probe.
-    void setAvailabilityProbe(AvailabilityProbe probe) { availability = std::move(probe); }
+    void setAvailabilityProbeForTesting(AvailabilityProbe probe) { availability = std::move(probe); }
 
     // Called with true when recording starts and false when it ends. Default:
     // the shared hot-key registry lets go of the app's own grabs meanwhile, so
     // pressing one of our shortcuts reaches the recorder (and its "already the
     // shortcut for" answer) instead of running the action.
     using GrabSuspension = std::function<void(bool suspend)>;
-    void setGrabSuspension(GrabSuspension suspension) { grabSuspension = std::move(suspension); }
+    void setGrabSuspensionForTesting(GrabSuspension suspension) { grabSuspension = std::move(suspension); }
 
     // Why the last key could not be used, shown while recording goes on;
     // empty otherwise.

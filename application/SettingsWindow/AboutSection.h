@@ -24,11 +24,11 @@ public:
     // With the given build values instead of this program's.
     AboutSection(AppState& state, SettingsModel& model, const BuildValues& values, QWidget* parent = nullptr);
 
-    QLabel* nameLabel() const { return m_name; }
+    QLabel* nameLabelForTesting() const { return m_name; }
     QLabel* versionValueForTesting() const { return m_version; }
     QLabel* builtValueForTesting() const { return m_built; } // null when the build recorded no date
     QPushButton* updateButton() const { return m_update; }
-    QList<QLabel*> links() const { return m_links; }
+    QList<QLabel*> linksForTesting() const { return m_links; }
 
 private:
     QLabel* m_name = nullptr;

@@ -39,7 +39,7 @@ public:
     QString abbreviatedLibraryPath() const;
     QLabel* locationLabelForTesting() const { return m_location; }
     QPushButton* restoreButtonForTesting() const { return m_restore; }
-    QLabel* starterCaption() const { return m_starterCaption; }
+    QLabel* starterCaptionForTesting() const { return m_starterCaption; }
     // Null when the plug-in is not installed.
     FormSection* pluginSectionForTesting() const { return m_plugin; }
     QCheckBox* bridgeToggleForTesting() const { return m_bridge; }

@@ -304,7 +304,7 @@ void DockSettings::rebuildMenu() {
     }
 }
 
-QMenu* DockSettings::addMenu() {
+QMenu* DockSettings::addMenuForTesting() {
     rebuildMenu();
     return m_menu;
 }

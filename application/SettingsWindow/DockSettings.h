@@ -30,14 +30,14 @@ public:
 
     QCheckBox* enabledToggleForTesting() const { return m_enabled; }
     QButtonGroup* orientationGroupForTesting() const { return m_orientation; }
-    QSlider* sizeSlider() const { return m_size; }
+    QSlider* sizeSliderForTesting() const { return m_size; }
     QListWidget* list() const { return m_list; }
     QPushButton* removeAllButtonForTesting() const { return m_removeAll; }
-    QPushButton* addButton() const { return m_add; }
+    QPushButton* addButtonForTesting() const { return m_add; }
     ResetFooter* footer() const { return m_footer; }
 
     // The "Add Palette…" menu as it is now (rebuilt each time it opens).
-    QMenu* addMenu();
+    QMenu* addMenuForTesting();
     // The shown rows' palette locations, in list order (missing palettes have none).
     QStringList rowTextsForTesting() const;
     // The drag's effect: the entries at `offsets` moved before `destination`.

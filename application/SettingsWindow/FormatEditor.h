@@ -28,13 +28,13 @@ public:
 
     const ColorFormat& format() const { return m_format; }
     bool isNew() const { return m_isNew; }
-    QLineEdit* nameField() const { return m_name; }
+    QLineEdit* nameFieldForTesting() const { return m_name; }
     QLineEdit* templateFieldForTesting() const { return m_template; }
-    QPushButton* saveButton() const { return m_save; }
-    QPushButton* cancelButton() const { return m_cancel; }
+    QPushButton* saveButtonForTesting() const { return m_save; }
+    QPushButton* cancelButtonForTesting() const { return m_cancel; }
     QMenu* tokenMenuForTesting() const { return m_tokens; }
     QLabel* previewLabelForTesting() const { return m_preview; }
-    QLabel* hexLabel() const { return m_hex; }
+    QLabel* hexLabelForTesting() const { return m_hex; }
     // The inline line under the fields that says why the template cannot be saved.
     QLabel* problemLabelForTesting() const { return m_problem; }
     QString title() const;

@@ -433,14 +433,6 @@ void FormatsSettings::refreshAddAppMenu() {
             });
 }
 
-QStringList FormatsSettings::ruleKeys() const {
-    QStringList keys;
-    for (int i = 0; i < m_rulesLayout->count(); ++i)
-        if (QWidget* row = m_rulesLayout->itemAt(i)->widget())
-            keys.append(row->property("ruleKey").toString());
-    return keys;
-}
-
 QList<std::pair<QString, QString>> FormatsSettings::ruleLabelsForTesting() const {
     QList<std::pair<QString, QString>> labels;
     for (int i = 0; i < m_rulesLayout->count(); ++i) {

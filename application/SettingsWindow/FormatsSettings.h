@@ -46,13 +46,9 @@ public:
     QComboBox* defaultPickerForTesting() const { return m_default; }
     ReadoutList* readoutListForTesting() const { return m_readout; }
     QCheckBox* smartToggleForTesting() const { return m_smartToggle; }
-    FormatEditor* editor() const { return m_editor; }
+    FormatEditor* editorForTesting() const { return m_editor; }
     QWidget* rulesHostForTesting() const { return m_rules; }
-    QWidget* customHost() const { return m_custom; }
     QPushButton* addAppButtonForTesting() const { return m_addApp; }
-
-    // The rule keys in the order their rows are shown.
-    QStringList ruleKeys() const;
     // The rows' labels and second lines, in order.
     QList<std::pair<QString, QString>> ruleLabelsForTesting() const;
 

@@ -31,13 +31,11 @@ public:
     // The row that says the desktop's sampler is missing; hidden while it is
     // there or not yet known.
     QWidget* samplerRowForTesting() const { return m_samplerRow; }
-    QLabel* samplerText() const { return m_samplerText; }
-    QSlider* sizeSlider() const { return m_size; }
+    QLabel* samplerTextForTesting() const { return m_samplerText; }
+    QSlider* sizeSliderForTesting() const { return m_size; }
     QLabel* sizePercentForTesting() const { return m_percent; }
     QComboBox* zoomMenuForTesting() const { return m_zoom; }
     QComboBox* apertureMenuForTesting() const { return m_aperture; }
-    QCheckBox* gridToggle() const { return m_grid; }
-    QCheckBox* chromeToggle() const { return m_chrome; }
     QCheckBox* matchToggleForTesting() const { return m_match; }
     QComboBox* styleMenuForTesting() const { return m_style; }
     ResetFooter* footer() const { return m_footer; }

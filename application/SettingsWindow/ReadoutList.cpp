@@ -88,12 +88,12 @@ void ReadoutList::remove(const QString& id) {
     settings.setReadoutFormatIDs(ReadoutOps::removed(settings.readoutFormatIDs(), id));
 }
 
-QAbstractButton* ReadoutList::removeButton(int row) const {
+QAbstractButton* ReadoutList::removeButtonForTesting(int row) const {
     QWidget* widget = m_rows->itemWidget(m_rows->item(row));
     return widget ? widget->findChild<QAbstractButton*>() : nullptr;
 }
 
-QStringList ReadoutList::rowTitles() const {
+QStringList ReadoutList::rowTitlesForTesting() const {
     QStringList titles;
     for (int row = 0; row < m_rows->count(); ++row)
         titles.append(m_rows->item(row)->data(Qt::AccessibleTextRole).toString());

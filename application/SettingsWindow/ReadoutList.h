@@ -36,11 +36,11 @@ class ReadoutList final : public QWidget {
 public:
     explicit ReadoutList(AppState& state, QWidget* parent = nullptr);
 
-    ReadoutRows* rows() const { return m_rows; }
-    QPushButton* addButton() const { return m_add; }
+    ReadoutRows* rowsForTesting() const { return m_rows; }
+    QPushButton* addButtonForTesting() const { return m_add; }
     // The remove button of a row.
-    QAbstractButton* removeButton(int row) const;
-    QStringList rowTitles() const;
+    QAbstractButton* removeButtonForTesting(int row) const;
+    QStringList rowTitlesForTesting() const;
 
     // Drags and the add menu end here.
     void move(const QList<int>& sourceRows, int destinationRow);

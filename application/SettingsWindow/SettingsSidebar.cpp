@@ -97,7 +97,7 @@ void SettingsSidebar::followSelection() {
     m_model.setTab(SettingsTab(selected.first()->data(TabRole).toInt()));
 }
 
-QStringList SettingsSidebar::rowTitles() const {
+QStringList SettingsSidebar::rowTitlesForTesting() const {
     QStringList titles;
     for (int row = 0; row < m_list->count(); ++row) {
         const QListWidgetItem* item = m_list->item(row);

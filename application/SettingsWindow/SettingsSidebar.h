@@ -25,10 +25,10 @@ public:
 
     explicit SettingsSidebar(SettingsModel& model, QWidget* parent = nullptr);
 
-    QLineEdit* searchField() const { return m_search; }
+    QLineEdit* searchFieldForTesting() const { return m_search; }
     QListWidget* list() const { return m_list; }
     // The titles of the rows shown, "No matches" included.
-    QStringList rowTitles() const;
+    QStringList rowTitlesForTesting() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

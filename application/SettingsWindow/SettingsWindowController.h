@@ -41,7 +41,7 @@ public:
     // scroll bar, so this records the request (tests read flashCount) and
     // lets always-shown bars stand as they are.
     void flashScrollers();
-    int flashCount() const { return m_flashCount; }
+    int flashCountForTesting() const { return m_flashCount; }
 
     // The scroll areas in a widget tree: the widget itself first when it is
     // one, then each child's, depth first.

@@ -65,7 +65,7 @@ public:
     PickerSession* session() const { return m_session.get(); }
     const std::optional<QString>& availableUpdate() const { return m_availableUpdate; }
     void setAvailableUpdate(const std::optional<QString>& version);
-    const std::optional<RunningApplication>& lastOtherApp() const { return m_lastOtherApp; }
+    const std::optional<RunningApplication>& lastOtherAppForTesting() const { return m_lastOtherApp; }
     BridgeServer* bridge() const { return m_bridge; }
     void setBridge(BridgeServer* bridge) { m_bridge = bridge; }
 

@@ -97,7 +97,7 @@ public:
     // no folder could take it: logged).
     std::optional<QString> keepUnsaved();
     // Something is not on disk and no recovery file holds it.
-    bool isLosingEdits() const { return losing; }
+    bool isLosingEditsForTesting() const { return losing; }
     // At a quit the user asked for: writes what is pending and keeps what
     // is not on disk; when no folder takes it, asks whether to quit anyway.
     // True when the program may end.

@@ -45,7 +45,7 @@ public:
     // A palette's file could not be deleted: the palette stays.
     void deleteFailed(const QString& name, const QString& reason);
     // Some file that failed has not been written since.
-    bool isFailing() const { return !failing.isEmpty(); }
+    bool isFailingForTesting() const { return !failing.isEmpty(); }
 
 private:
     QString folder;

@@ -53,7 +53,7 @@ public:
     // The controller most recently created, or nothing before launch made one.
     static UpdaterController* shared();
 
-    bool isAvailable() const { return backend != nullptr; }
+    bool isAvailableForTesting() const { return backend != nullptr; }
 
     // Receives the version of a release waiting for the user's attention, or
     // nothing once the user attended to it or its offer ended.
@@ -66,12 +66,12 @@ public:
 
     // The scheduled check; the daily timer calls it.
     void runScheduledCheck();
-    bool automaticChecksScheduled() const { return timer.isActive(); }
-    int scheduleIntervalSeconds() const { return timer.interval() / 1000; }
+    bool automaticChecksScheduledForTesting() const { return timer.isActive(); }
+    int scheduleIntervalSecondsForTesting() const { return timer.interval() / 1000; }
 
     // A release was found and its offer has not ended yet.
-    bool sessionInProgress() const { return pending.has_value(); }
-    bool isChecking() const { return checking; }
+    bool sessionInProgressForTesting() const { return pending.has_value(); }
+    bool isCheckingForTesting() const { return checking; }
 
     // The alert button titles of the update offer.
     static QString downloadButtonTitle() { return QStringLiteral("Download"); }

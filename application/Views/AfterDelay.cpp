@@ -26,7 +26,7 @@ AfterDelay& AfterDelay::shared() {
     return qt;
 }
 
-void AfterDelay::setShared(AfterDelay* override) {
+void AfterDelay::setSharedForTesting(AfterDelay* override) {
     overrideInstance = override;
 }
 

@@ -18,8 +18,8 @@ public:
     virtual ~AfterDelay() = default;
     virtual void schedule(int milliseconds, QObject* context, std::function<void()> action) = 0;
 
-    static AfterDelay& shared();                 // Qt's event loop
-    static void setShared(AfterDelay* override); // nullptr restores
+    static AfterDelay& shared();                           // Qt's event loop
+    static void setSharedForTesting(AfterDelay* override); // nullptr restores
 };
 
 // Runs when its clock is advanced past each deadline.

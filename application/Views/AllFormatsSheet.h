@@ -38,10 +38,10 @@ public:
     static QString noMatchText(const QString& query);
 
     UIState<QString>& query() { return m_query; }
-    QLineEdit* searchField() const { return m_search; }
-    QPushButton* doneButton() const { return m_done; }
+    QLineEdit* searchFieldForTesting() const { return m_search; }
+    QPushButton* doneButtonForTesting() const { return m_done; }
     // The scroll area's column: section titles and rows, or the no-match line.
-    QWidget* listColumn() const { return m_list; }
+    QWidget* listColumnForTesting() const { return m_list; }
 
 private:
     void rebuild();

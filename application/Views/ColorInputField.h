@@ -28,9 +28,7 @@ public:
     // the field has focus. Never emits colorCommitted.
     void setColor(const ColorValue& color);
 
-    bool isInvalid() const { return m_invalid; }
-    // Whether the text was edited since the field last set it.
-    bool hasPendingEdit() const { return m_edited; }
+    bool isInvalidForTesting() const { return m_invalid; }
 
     // What Return and leaving the field do.
     void commit();

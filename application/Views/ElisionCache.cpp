@@ -235,17 +235,17 @@ void drawKeptLine(QPainter& painter, const QRectF& rect, const QString& text, co
         line.text);
 }
 
-qsizetype size() {
+qsizetype sizeForTesting() {
     return store().elisions.size();
 }
-qsizetype workedOut() {
+qsizetype workedOutForTesting() {
     return store().worked;
 }
-qsizetype linesLaidOut() {
+qsizetype linesLaidOutForTesting() {
     return store().laidOut;
 }
 
-void clear() {
+void clearForTesting() {
     store().elisions.clear();
     store().sizes.clear();
     store().lines.clear();

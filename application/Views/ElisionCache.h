@@ -80,9 +80,9 @@ void drawKeptLine(QPainter& painter, const QRectF& rect, const QString& text, co
 
 // How many elisions are kept, how many were worked out and how many kept
 // lines were laid out since the start (for tests).
-qsizetype size();
-qsizetype workedOut();
-qsizetype linesLaidOut();
-void clear();
+qsizetype sizeForTesting();
+qsizetype workedOutForTesting();
+qsizetype linesLaidOutForTesting();
+void clearForTesting();
 
 } // namespace tessik::ElisionCache

@@ -80,7 +80,7 @@ double EmptyState::lift(double t, int index) {
 
 EmptyState::EmptyState(std::optional<QString> title, const QString& text, bool small, QWidget* parent,
                        const Clock* clock, const MotionPreference* motion)
-    : QWidget(parent), m_small(small), m_clock(clock ? clock : &SystemClock::shared()), m_motion(motion) {
+    : QWidget(parent), m_clock(clock ? clock : &SystemClock::shared()), m_motion(motion) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(10);

@@ -27,12 +27,11 @@ public:
                QWidget* parent = nullptr, const Clock* clock = nullptr,
                const MotionPreference* motion = nullptr);
 
-    bool isSmall() const { return m_small; }
-    QLabel* titleLabel() const { return m_title; } // null when no title is shown
-    QLabel* textLabel() const { return m_text; }
-    QWidget* art() const { return m_art; }
+    QLabel* titleLabelForTesting() const { return m_title; } // null when no title is shown
+    QLabel* textLabelForTesting() const { return m_text; }
+    QWidget* artForTesting() const { return m_art; }
     // Whether the redraw timer runs (only while shown and motion is allowed).
-    bool isAnimating() const { return m_timer.isActive(); }
+    bool isAnimatingForTesting() const { return m_timer.isActive(); }
 
     // The seven tile colours.
     static const std::array<QColor, 7>& tiles();
@@ -52,7 +51,6 @@ protected:
 private:
     bool reduceMotion() const;
 
-    bool m_small;
     QLabel* m_title = nullptr;
     QLabel* m_text;
     QWidget* m_art;

@@ -52,11 +52,6 @@ FlowLayout::~FlowLayout() {
         delete item;
 }
 
-void FlowLayout::setFlowSpacing(double spacing) {
-    m_spacing = spacing;
-    invalidate();
-}
-
 void FlowLayout::addItem(QLayoutItem* item) {
     m_items.append(item);
     invalidate();

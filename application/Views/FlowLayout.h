@@ -30,9 +30,6 @@ public:
     explicit FlowLayout(double spacing);
     ~FlowLayout() override;
 
-    double flowSpacing() const { return m_spacing; }
-    void setFlowSpacing(double spacing);
-
     void addItem(QLayoutItem* item) override;
     int count() const override { return int(m_items.size()); }
     QLayoutItem* itemAt(int index) const override;

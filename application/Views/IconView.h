@@ -54,8 +54,7 @@ class IconLabel : public QWidget {
     Q_OBJECT
 public:
     IconLabel(const QString& title, Icon icon, double size, QWidget* parent = nullptr);
-    QLabel* titleLabel() const { return m_title; }
-    IconView* iconView() const { return m_icon; }
+    QLabel* titleLabelForTesting() const { return m_title; }
 
 private:
     QLabel* m_title;

@@ -21,7 +21,6 @@ namespace tessik {
 namespace {
 
 constexpr const char* elideModeProperty = "tessikTextElideMode";
-constexpr const char* oneColumnProperty = "tessikOneColumnMenu";
 
 Qt::TextElideMode elideModeOf(const QWidget* widget) {
     const QVariant mode = widget ? widget->property(elideModeProperty) : QVariant();
@@ -188,21 +187,7 @@ void setTextElideMode(QWidget* control, Qt::TextElideMode mode) {
     control->update();
 }
 
-void keepToOneColumn(QMenu* menu) {
-    menu->setProperty(oneColumnProperty, true);
-    // A menu asks whether it may scroll when it is made and on a change of
-    // style: the property is set after the first, so a change is announced.
-    QEvent change(QEvent::StyleChange);
-    QCoreApplication::sendEvent(menu, &change);
-}
-
 LegibleControlsStyle::LegibleControlsStyle(QStyle* base) : QProxyStyle(base) {}
-
-int LegibleControlsStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                                    QStyleHintReturn* returnData) const {
-    if (hint == SH_Menu_Scrollable && widget && widget->property(oneColumnProperty).toBool()) return 1;
-    return QProxyStyle::styleHint(hint, option, widget, returnData);
-}
 
 void LegibleControlsStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                                          QPainter* painter, const QWidget* widget) const {

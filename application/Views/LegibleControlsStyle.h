@@ -12,12 +12,9 @@
 // - The control the Tab key reached is marked with a ring that shows on a
 //   plain control and on one filled with the accent colour alike: push
 //   buttons (the default one too) ringed whole.
-// - A menu asked to (`keepToOneColumn`) scrolls when its items outgrow the
-//   screen, where the desktop style would spread it into further columns.
 
 #include <QProxyStyle>
 
-class QMenu;
 class QWidget;
 
 namespace tessik {
@@ -25,9 +22,6 @@ namespace tessik {
 // How a control's text is shortened when it does not fit (default: at the
 // end). A choice among similar long names reads better shortened in the middle.
 void setTextElideMode(QWidget* control, Qt::TextElideMode mode);
-
-// Keeps the menu to one column: taller than the screen, it scrolls.
-void keepToOneColumn(QMenu* menu);
 
 class LegibleControlsStyle final : public QProxyStyle {
     Q_OBJECT
@@ -39,8 +33,6 @@ public:
                        const QWidget* widget = nullptr) const override;
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget = nullptr) const override;
-    int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
-                  QStyleHintReturn* returnData = nullptr) const override;
     void polish(QWidget* widget) override;
     void unpolish(QWidget* widget) override;
     using QProxyStyle::polish;

@@ -24,7 +24,6 @@ public:
     // only while `owner` (the widget the menu belongs to, if any) still
     // exists. An item may then replace the very widget whose menu it is in.
     void deferTo(QObject* owner);
-    bool isDeferred() const { return m_deferred; }
 
 private:
     std::function<void()> m_handler;

@@ -12,7 +12,7 @@ class SectionTitle : public QLabel {
 public:
     explicit SectionTitle(const QString& text, QWidget* parent = nullptr);
     // The text as given (the label shows it in capitals).
-    QString sourceText() const { return m_text; }
+    QString sourceTextForTesting() const { return m_text; }
 
 private:
     QString m_text;

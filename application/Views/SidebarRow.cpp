@@ -237,7 +237,7 @@ double SidebarTreeView::chevronAngle(const QModelIndex& index) const {
     return isExpanded(index) ? 0 : -90;
 }
 
-QString SidebarTreeView::disclosureText(const QModelIndex& index) const {
+QString SidebarTreeView::disclosureTextForTesting(const QModelIndex& index) const {
     if (!model() || !model()->hasChildren(index)) return {};
     return isExpanded(index) ? QStringLiteral("Collapse") : QStringLiteral("Expand");
 }

@@ -108,7 +108,7 @@ public:
     double chevronAngle(const QModelIndex& index) const;
     // The accessible text of a row's chevron: "Collapse" or "Expand"; empty
     // for a leaf.
-    QString disclosureText(const QModelIndex& index) const;
+    QString disclosureTextForTesting(const QModelIndex& index) const;
 
     void setModel(QAbstractItemModel* model) override;
 

@@ -44,7 +44,7 @@ QString ViewAsMenu::labelText() const {
                                        : QStringLiteral("Viewing as ") + displayName(mode);
 }
 
-QColor ViewAsMenu::labelInk() const {
+QColor ViewAsMenu::labelInkForTesting() const {
     if (m_settings.visionSimulation() != ColorVision::normal) return accentInk(palette());
     return m_compact ? secondaryInk(palette()) : primaryInk(palette());
 }

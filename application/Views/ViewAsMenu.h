@@ -20,11 +20,10 @@ public:
     // small chevron, in caption text.
     ViewAsMenu(AppSettings& settings, bool compact = false, QWidget* parent = nullptr);
 
-    bool isCompact() const { return m_compact; }
     // The label's text ("View as", "Viewing as normal", "Viewing as Deuteranopia").
     QString labelText() const;
     // The label's ink: the accent while a simulation is active.
-    QColor labelInk() const;
+    QColor labelInkForTesting() const;
     // A fresh menu: one item per colour vision, the current one checked.
     QMenu* buildMenu();
 

@@ -299,12 +299,12 @@ int main(int argc, char** argv) {
         QTimer::singleShot(200, [&] {
             if (!sheet->grab().save(testing::artifactPath(QStringLiteral("views-all-formats.png"))))
                 status = 1;
-            sheet->searchField()->setText(QStringLiteral("  RGB  "));
+            sheet->searchFieldForTesting()->setText(QStringLiteral("  RGB  "));
             QTimer::singleShot(100, [&] {
                 if (!sheet->grab().save(
                         testing::artifactPath(QStringLiteral("views-all-formats-search.png"))))
                     status = 1;
-                sheet->searchField()->setText(QStringLiteral(" teal? "));
+                sheet->searchFieldForTesting()->setText(QStringLiteral(" teal? "));
                 QTimer::singleShot(100, [&] {
                     if (!sheet->grab().save(
                             testing::artifactPath(QStringLiteral("views-all-formats-none.png"))))

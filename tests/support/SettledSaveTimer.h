@@ -28,7 +28,7 @@ public:
     }
     void cancel() override { inner.cancel(); }
     bool isPending() const override { return inner.isPending(); }
-    int fireCount() const { return inner.fireCount(); }
+    int fireCount() const { return inner.fireCountForTesting(); }
 
 private:
     ManualDebounceTimer inner;

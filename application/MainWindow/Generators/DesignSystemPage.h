@@ -55,17 +55,16 @@ class DesignSystemPage : public QWidget {
 public:
     DesignSystemPage(AppState& state, MainWindowModel& model, QWidget* parent = nullptr);
 
-    DesignSystemPageModel& pageModel() { return m_page; }
-    QList<ScaleStrip*> strips() const { return m_strips; }
+    DesignSystemPageModel& pageModelForTesting() { return m_page; }
+    QList<ScaleStrip*> stripsForTesting() const { return m_strips; }
     QList<SeedChip*> chips() const;
-    EditingLine* editingLine() const { return m_editing; }
-    SaveControl* saveControl() const { return m_save; }
-    QLabel* pasteErrorLabel() const { return m_pasteErrorLabel; }
-    QLineEdit* nameField() const { return m_name; }
+    EditingLine* editingLineForTesting() const { return m_editing; }
+    SaveControl* saveControlForTesting() const { return m_save; }
+    QLabel* pasteErrorLabelForTesting() const { return m_pasteErrorLabel; }
+    QLineEdit* nameFieldForTesting() const { return m_name; }
     QButtonGroup* hues() const { return m_hues; }
-    InfoTip* footnoteTip() const { return m_footnote; }
     TwoArrangements* controls() const { return m_controls; }
-    QMenu* addSeedMenu() const { return m_addMenu; }
+    QMenu* addSeedMenuForTesting() const { return m_addMenu; }
 
 private:
     void refreshSeeds();

@@ -38,7 +38,7 @@ class TwoArrangements : public QWidget {
 public:
     TwoArrangements(QList<QWidget*> groups, QList<int> narrowLines, std::optional<int> flexibleGap,
                     int rowSpacing, int stackedSpacing, QWidget* parent = nullptr);
-    bool isWide() const { return m_wide; }
+    bool isWideForTesting() const { return m_wide; }
     // The width the one-row arrangement needs.
     int wideWidth() const;
 
@@ -65,7 +65,7 @@ public:
     EditingLine(std::function<void()> startFresh, QWidget* parent = nullptr);
     void setPaletteName(const QString& name);
     QLabel* text() const { return m_text; }
-    QPushButton* startFreshButton() const { return m_button; }
+    QPushButton* startFreshButtonForTesting() const { return m_button; }
 
     static QString textFor(const QString& paletteName);
 

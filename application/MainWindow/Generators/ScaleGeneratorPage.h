@@ -32,12 +32,11 @@ public:
     ScaleGeneratorPage(AppState& state, MainWindowModel& model, QWidget* parent = nullptr);
 
     ScaleGenerator& generator() { return m_generator; }
-    ScaleStrip* strip() const { return m_strip; }
-    StepTableView* table() const { return m_table; }
-    EditingLine* editingLine() const { return m_editing; }
-    SaveControl* saveControl() const { return m_save; }
-    QLineEdit* nameField() const { return m_name; }
-    QSpinBox* stepsField() const { return m_steps; }
+    ScaleStrip* stripForTesting() const { return m_strip; }
+    StepTableView* tableForTesting() const { return m_table; }
+    EditingLine* editingLineForTesting() const { return m_editing; }
+    SaveControl* saveControlForTesting() const { return m_save; }
+    QLineEdit* nameFieldForTesting() const { return m_name; }
     TwoArrangements* controls() const { return m_controls; }
 
     // Runs the save control's main action on the scale as shown.

@@ -27,11 +27,10 @@ public:
     // The nearest CSS name with every word capitalised.
     static QString nameText(const ColorValue& color);
 
-    QLabel* hexLabel() const { return m_hex; }
-    QLabel* nameLabel() const { return m_name; }
+    QLabel* hexLabelForTesting() const { return m_hex; }
     ProfileBadge* badge() const { return m_badge; }
     ColorPreview* preview() const { return m_preview; }
-    ColorAnalysisSections* analysis() const { return m_analysis; }
+    ColorAnalysisSections* analysisForTesting() const { return m_analysis; }
 
 private:
     InspectorStack* m_stack;

@@ -68,10 +68,6 @@ private:
 
 } // namespace
 
-int HistoryView::tileSide(double width, double zoom) {
-    return int(SwatchGridRules::tileSize(width, zoom));
-}
-
 HistoryView::HistoryView(AppState& state, MainWindowModel& model, QWidget* parent, const Clock* clock)
     : QWidget(parent), m_state(state), m_model(model), m_clock(clock ? *clock : SystemClock::shared()),
       m_selection(state, model) {
@@ -140,14 +136,14 @@ HistoryView::~HistoryView() {
     m_grid = nullptr;
 }
 
-bool HistoryView::showsEmptyState() const {
+bool HistoryView::showsEmptyStateForTesting() const {
     return m_content->currentIndex() == 0;
 }
-bool HistoryView::showsList() const {
+bool HistoryView::showsListForTesting() const {
     return m_content->currentWidget() == m_list;
 }
 
-QStringList HistoryView::groupTitles() const {
+QStringList HistoryView::groupTitlesForTesting() const {
     QStringList out;
     for (const SwatchGridSection& section : m_grid->sections())
         if (section.title) out << *section.title;

@@ -36,28 +36,25 @@ public:
     static constexpr int groupSpacing = 24;
     static constexpr int tileSpacing = 12;
 
-    // The side of a grid tile for the measured grid width and the zoom.
-    static int tileSide(double width, double zoom);
-
     // The day groups are worked out from `clock` (the system's by default)
     // each time the page is drawn; crossing midnight alone redraws nothing.
     HistoryView(AppState& state, MainWindowModel& model, QWidget* parent = nullptr,
                 const Clock* clock = nullptr);
     ~HistoryView() override;
 
-    QLabel* titleLabel() const { return m_title; }
-    QLabel* subtitleLabel() const { return m_subtitle; }
-    QToolButton* saveButton() const { return m_save; }
-    QToolButton* moreButton() const { return m_more; }
-    QMenu* moreMenu() const { return m_moreMenu; }
-    QLabel* emptyText() const { return m_emptyText; }
+    QLabel* titleLabelForTesting() const { return m_title; }
+    QLabel* subtitleLabelForTesting() const { return m_subtitle; }
+    QToolButton* saveButtonForTesting() const { return m_save; }
+    QToolButton* moreButtonForTesting() const { return m_more; }
+    QMenu* moreMenuForTesting() const { return m_moreMenu; }
+    QLabel* emptyTextForTesting() const { return m_emptyText; }
     SwatchList* list() const { return m_list; }
     SwatchGrid* grid() const { return m_grid; }
     // What the content shows now.
-    bool showsEmptyState() const;
-    bool showsList() const;
+    bool showsEmptyStateForTesting() const;
+    bool showsListForTesting() const;
     // The day groups' titles, in page order.
-    QStringList groupTitles() const;
+    QStringList groupTitlesForTesting() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -120,7 +120,7 @@ void NearestRow::setMatch(const SwatchMatch& match) {
     refresh();
 }
 
-QString NearestRow::distanceText() const {
+QString NearestRow::distanceTextForTesting() const {
     return AnalysisTexts::distance(m_match.deltaE, *m_copied).text;
 }
 QString NearestRow::pathText() const {
@@ -182,22 +182,18 @@ void ContrastPairRow::setPair(const AnalysisTexts::ContrastPair& pair) {
     refresh();
 }
 
-QString ContrastPairRow::ratioText() const {
+QString ContrastPairRow::ratioTextForTesting() const {
     return m_ratio->text();
 }
-QString ContrastPairRow::levelText() const {
+QString ContrastPairRow::levelTextForTesting() const {
     return m_badge ? m_badge->text() : QString();
 }
-QString ContrastPairRow::lcText() const {
+QString ContrastPairRow::lcTextForTesting() const {
     return m_lc->text();
 }
-QColor ContrastPairRow::sampleText() const {
+QColor ContrastPairRow::sampleTextForTesting() const {
     return static_cast<ContrastSample*>(m_sample)->text;
 }
-QColor ContrastPairRow::sampleFill() const {
-    return static_cast<ContrastSample*>(m_sample)->fill;
-}
-
 void ContrastPairRow::refresh() {
     const ContrastReport report(m_pair.fg, m_pair.bg);
     auto* sample = static_cast<ContrastSample*>(m_sample);

@@ -28,7 +28,7 @@ public:
     const SwatchMatch& match() const { return m_match; }
     // Same swatch, fresh values (its name, colour, distance or place).
     void setMatch(const SwatchMatch& match);
-    QString distanceText() const;
+    QString distanceTextForTesting() const;
     QString pathText() const;
     // What a click does: the name (not a colour value) to the clipboard.
     void copy();
@@ -52,11 +52,10 @@ class ContrastPairRow final : public QWidget {
 public:
     ContrastPairRow(AppState& state, const AnalysisTexts::ContrastPair& pair, QWidget* parent = nullptr);
     void setPair(const AnalysisTexts::ContrastPair& pair);
-    QString ratioText() const;
-    QString levelText() const;
-    QString lcText() const;
-    QColor sampleText() const;
-    QColor sampleFill() const;
+    QString ratioTextForTesting() const;
+    QString levelTextForTesting() const;
+    QString lcTextForTesting() const;
+    QColor sampleTextForTesting() const;
 
 private:
     void refresh();

@@ -184,10 +184,10 @@ void ChannelSlider::setChannel(const EditorChannels::Channel& channel) {
 QString ChannelSlider::readout() const {
     return m_readout->text();
 }
-QWidget* ChannelSlider::track() const {
+QWidget* ChannelSlider::trackForTesting() const {
     return m_track;
 }
-double ChannelSlider::knobScale() const {
+double ChannelSlider::knobScaleForTesting() const {
     return m_track->scale();
 }
 

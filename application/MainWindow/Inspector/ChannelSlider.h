@@ -25,11 +25,11 @@ public:
     explicit ChannelSlider(const EditorChannels::Channel& channel, QWidget* parent = nullptr);
     // Shows new readings in place; a drag in progress goes on.
     void setChannel(const EditorChannels::Channel& channel);
-    const EditorChannels::Channel& channel() const { return m_channel; }
+    const EditorChannels::Channel& channelForTesting() const { return m_channel; }
     QString readout() const;
-    QWidget* track() const;
+    QWidget* trackForTesting() const;
     UIState<bool>& pressed() { return m_pressed; }
-    double knobScale() const;
+    double knobScaleForTesting() const;
 
 signals:
     void valueChanged(double value);

@@ -144,7 +144,7 @@ void ColorAnalysisSections::refreshContrast() {
         m_contrastRows[i]->setPair(pairs[i]);
 }
 
-AllFormatsSheet* ColorAnalysisSections::allFormatsSheet() const {
+AllFormatsSheet* ColorAnalysisSections::allFormatsSheetForTesting() const {
     return m_sheet.data();
 }
 

@@ -37,15 +37,13 @@ public:
                           const std::optional<QUuid>& swatchID);
     void setColor(const ColorValue& color, const std::optional<QUuid>& swatchID);
 
-    InspectorCard* formatsCard() const { return m_formats; }
-    InspectorCard* nearestCard() const { return m_nearest; }
-    InspectorCard* contrastCard() const { return m_contrast; }
-    QList<FormatRow*> formatRows() const { return m_formatRows; }
-    QList<NearestRow*> nearestRows() const { return m_nearestRows; }
-    QList<ContrastPairRow*> contrastRows() const { return m_contrastRows; }
-    QPushButton* allFormatsButton() const { return m_allFormatsButton; }
-    UIState<bool>& showAllFormats() { return m_showAllFormats; }
-    AllFormatsSheet* allFormatsSheet() const;
+    InspectorCard* nearestCardForTesting() const { return m_nearest; }
+    QList<FormatRow*> formatRowsForTesting() const { return m_formatRows; }
+    QList<NearestRow*> nearestRowsForTesting() const { return m_nearestRows; }
+    QList<ContrastPairRow*> contrastRowsForTesting() const { return m_contrastRows; }
+    QPushButton* allFormatsButtonForTesting() const { return m_allFormatsButton; }
+    UIState<bool>& showAllFormatsForTesting() { return m_showAllFormats; }
+    AllFormatsSheet* allFormatsSheetForTesting() const;
 
 private:
     void refreshFormats();

@@ -128,7 +128,7 @@ void ColorEditor::setMode(Mode mode) {
     refresh();
 }
 
-QAbstractButton* ColorEditor::modeButton(Mode mode) const {
+QAbstractButton* ColorEditor::modeButtonForTesting(Mode mode) const {
     return m_modes->button(int(mode));
 }
 

@@ -38,12 +38,11 @@ public:
     EditorChannels::Mode mode() const;
     void setMode(EditorChannels::Mode mode);
 
-    ColorInputField* field() const { return m_field; }
-    QList<ChannelSlider*> channelSliders() const { return m_sliders; }
-    ChannelSlider* alphaSlider() const { return m_alpha; }
-    QPushButton* resetButton() const { return m_reset; }
-    QWidget* gamutRow() const { return m_gamutRow; }
-    QAbstractButton* modeButton(EditorChannels::Mode mode) const;
+    ColorInputField* fieldForTesting() const { return m_field; }
+    QList<ChannelSlider*> channelSlidersForTesting() const { return m_sliders; }
+    QPushButton* resetButtonForTesting() const { return m_reset; }
+    QWidget* gamutRowForTesting() const { return m_gamutRow; }
+    QAbstractButton* modeButtonForTesting(EditorChannels::Mode mode) const;
 
 signals:
     void colorEdited(const ColorValue& color);

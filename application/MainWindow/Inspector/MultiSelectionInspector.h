@@ -37,12 +37,12 @@ public:
     static QString deleteText(const SwatchSource& source);
 
     const QList<SwatchTile*>& tiles() const { return m_tiles; }
-    QLabel* countLabel() const { return m_count; }
-    QPushButton* copyButton() const { return m_copy; }
-    PaletteTargetPullDown* addPullDown() const { return m_add; }
-    PaletteTargetPullDown* movePullDown() const { return m_move; } // null for the recent picks
-    QPushButton* newPaletteButton() const { return m_newPalette; }
-    QPushButton* deleteButton() const { return m_delete; }
+    QLabel* countLabelForTesting() const { return m_count; }
+    QPushButton* copyButtonForTesting() const { return m_copy; }
+    PaletteTargetPullDown* addPullDownForTesting() const { return m_add; }
+    PaletteTargetPullDown* movePullDownForTesting() const { return m_move; } // null for the recent picks
+    QPushButton* newPaletteButtonForTesting() const { return m_newPalette; }
+    QPushButton* deleteButtonForTesting() const { return m_delete; }
 
 private:
     AppState& m_state;

@@ -64,10 +64,10 @@ public:
     // Another swatch ends editing; the text typed so far is already stored.
     void setNote(const QString& note, const QUuid& id);
     UIState<bool>& editing() { return m_editing; }
-    QPushButton* trailingButton() const { return m_trailing; }
-    NoteEditor* editor() const { return m_editor; }
-    QPushButton* doneButton() const { return m_done; }
-    WrappedLabel* noteLabel() const { return m_label; }
+    QPushButton* trailingButtonForTesting() const { return m_trailing; }
+    NoteEditor* editorForTesting() const { return m_editor; }
+    QPushButton* doneButtonForTesting() const { return m_done; }
+    WrappedLabel* noteLabelForTesting() const { return m_label; }
 
 signals:
     void noteEdited(const QString& note);
@@ -95,15 +95,15 @@ public:
 
     const Swatch& swatch() const { return m_swatch; }
     const QUuid& paletteID() const { return m_edits.paletteID(); }
-    SwatchEdits& edits() { return m_edits; }
-    InspectorStack* stack() const { return m_stack; }
+    SwatchEdits& editsForTesting() { return m_edits; }
+    InspectorStack* stackForTesting() const { return m_stack; }
     ColorPreview* preview() const { return m_preview; }
     InlineField* nameField() const { return m_name; }
-    QLabel* pathLabel() const { return m_path; }
-    ProfileBadge* profileBadge() const { return m_badge; }
-    ColorEditor* editor() const { return m_editor; }
-    NoteSection* noteSection() const { return m_note; }
-    ColorAnalysisSections* analysis() const { return m_analysis; }
+    QLabel* pathLabelForTesting() const { return m_path; }
+    ProfileBadge* profileBadgeForTesting() const { return m_badge; }
+    ColorEditor* editorForTesting() const { return m_editor; }
+    NoteSection* noteSectionForTesting() const { return m_note; }
+    ColorAnalysisSections* analysisForTesting() const { return m_analysis; }
 
 private:
     void refreshPath();

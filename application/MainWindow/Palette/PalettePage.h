@@ -36,22 +36,21 @@ public:
     ~PaletteView() override;
 
     QUuid paletteID() const { return m_paletteID; }
-    QLabel* titleLabel() const { return m_title; }
-    QLabel* subtitleLabel() const { return m_subtitle; }
-    QToolButton* backButton() const { return m_back; }
-    QToolButton* pickButton() const { return m_pick; }
-    QToolButton* exportButton() const { return m_export; }
-    QToolButton* editButton() const { return m_edit; }
-    QToolButton* moreButton() const { return m_more; }
+    QLabel* titleLabelForTesting() const { return m_title; }
+    QLabel* subtitleLabelForTesting() const { return m_subtitle; }
+    QToolButton* backButtonForTesting() const { return m_back; }
+    QToolButton* pickButtonForTesting() const { return m_pick; }
+    QToolButton* exportButtonForTesting() const { return m_export; }
+    QToolButton* editButtonForTesting() const { return m_edit; }
     SwatchList* list() const { return m_list; }
     SwatchGrid* grid() const { return m_grid; }
     bool showsList() const;
-    EmptyPaletteView* emptyState() const { return m_empty; }
+    EmptyPaletteView* emptyStateForTesting() const { return m_empty; }
     // What the content shows now: the empty state or the list.
     bool showsEmptyState() const;
 
     // The "More" menu as built now (its items follow the palette).
-    QMenu* moreMenu() const { return m_moreMenu; }
+    QMenu* moreMenuForTesting() const { return m_moreMenu; }
 
     // Hands the next picked colour to this palette, then starts the picker.
     void pickIntoPalette();
@@ -100,8 +99,7 @@ public:
 
     QPushButton* pickButton() const { return m_pickButton; }
     QPushButton* addButton() const { return m_addButton; }
-    QLabel* titleLabel() const { return m_titleLabel; }
-    QLabel* textLabel() const { return m_textLabel; }
+    QLabel* titleLabelForTesting() const { return m_titleLabel; }
     QWidget* tiles() const { return m_tiles; }
 
 protected:

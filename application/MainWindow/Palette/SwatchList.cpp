@@ -228,7 +228,7 @@ SwatchRowText SwatchList::rowText(const Swatch& swatch) const {
     return text;
 }
 
-QString SwatchList::shownNameAt(int row) const {
+QString SwatchList::shownNameAtForTesting(int row) const {
     const SwatchRowText* text = rowTextAt(row);
     return text ? shownName(*text, font()) : QString();
 }

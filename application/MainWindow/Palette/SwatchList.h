@@ -71,7 +71,7 @@ public:
     SwatchRowText rowText(const Swatch& swatch) const;
     const SwatchRowText* rowTextAt(int row) const;
     // The row's name as its column draws it.
-    QString shownNameAt(int row) const;
+    QString shownNameAtForTesting(int row) const;
     int rowOf(const QUuid& id) const;
     // The swatches a context menu at this row applies to: the selection when
     // the row is selected, else the row alone.

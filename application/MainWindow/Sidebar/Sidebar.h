@@ -28,9 +28,9 @@ class Sidebar final : public QWidget {
 public:
     Sidebar(AppState& state, MainWindowModel& model, QWidget* parent = nullptr);
 
-    SidebarTree& tree() { return m_tree; }
+    SidebarTree& treeForTesting() { return m_tree; }
     SidebarList* list() const { return m_list; }
-    QToolButton* addButton() const { return m_addButton; }
+    QToolButton* addButtonForTesting() const { return m_addButton; }
     // The row of a route's item, -1 when none.
     int rowOf(const MainWindowRoute& route) const;
     QLineEdit* renameField() const { return m_renameField; }
@@ -43,7 +43,7 @@ public:
     static constexpr qsizetype keptRows = 1500;
     // The palette row's widget over a list row, null for other rows and for
     // rows without their widget in the list.
-    QWidget* paletteRowWidget(int listRow) const;
+    QWidget* paletteRowWidgetForTesting(int listRow) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -96,7 +96,7 @@ void Sidebar::followRowGeometries() {
         if (m_shown[i].placed) m_shown[i].widget->setGeometry(rowRect(i));
 }
 
-QWidget* Sidebar::paletteRowWidget(int listRow) const {
+QWidget* Sidebar::paletteRowWidgetForTesting(int listRow) const {
     const qsizetype index = listRow - m_firstPaletteRow;
     if (index < 0 || index >= m_shown.size() || !m_shown[index].placed) return nullptr;
     return m_shown[index].widget;

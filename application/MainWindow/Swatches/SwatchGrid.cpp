@@ -167,7 +167,7 @@ void SwatchGrid::editSections(const std::function<void(QList<Section>&)>& edit, 
         changed.translated(0, -offset).adjusted(-margin, -margin, margin, margin).toAlignedRect());
 }
 
-void SwatchGrid::setDragStarter(SwatchDragStarter* starter) {
+void SwatchGrid::setDragStarterForTesting(SwatchDragStarter* starter) {
     m_dragStarter = starter;
 }
 
@@ -215,7 +215,7 @@ const Swatch* SwatchGrid::swatchOf(const SwatchGridLayout::Cell& cell) const {
     return &swatches[cell.index];
 }
 
-std::optional<QRectF> SwatchGrid::tileInViewport(const QUuid& id) const {
+std::optional<QRectF> SwatchGrid::tileInViewportForTesting(const QUuid& id) const {
     for (qsizetype s = 0; s < m_sections.size(); ++s)
         for (qsizetype i = 0; i < m_sections[s].swatches.size(); ++i)
             if (m_sections[s].swatches[i].id == id)

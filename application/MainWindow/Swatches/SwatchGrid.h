@@ -49,7 +49,7 @@ public:
     // tile put into one section copies nothing of the others.
     void editSections(const std::function<void(QList<Section>&)>& edit, const QList<Swatch>& all);
 
-    void setDragStarter(SwatchDragStarter* starter); // null: the desktop's drag
+    void setDragStarterForTesting(SwatchDragStarter* starter); // null: the desktop's drag
     // Sections of sub-palettes carry an "open" button; the recent picks'
     // days do not, and their tiles take no drops.
     void setOpensSections(bool opens) {
@@ -63,11 +63,11 @@ public:
         m_contextMenu = std::move(handler);
     }
 
-    const SwatchGridLayout& gridLayout() const { return m_layout; }
+    const SwatchGridLayout& gridLayoutForTesting() const { return m_layout; }
     // Tile frames in content coordinates, as the selection sees them.
     const QHash<QUuid, QRectF>& frames() const;
     // Where a swatch's tile is in viewport coordinates (for tests and drags).
-    std::optional<QRectF> tileInViewport(const QUuid& id) const;
+    std::optional<QRectF> tileInViewportForTesting(const QUuid& id) const;
     std::optional<Swatch> swatchAt(const QPoint& viewportPos) const;
 
     // Applies a drop on the tile at `viewportPos`; true when the library changed.
@@ -80,9 +80,9 @@ public:
     QList<PaintedElement> accessibleElements() const override;
 
     // How many tiles the last paint drew.
-    qsizetype lastPaintedTiles() const { return m_lastPainted; }
+    qsizetype lastPaintedTilesForTesting() const { return m_lastPainted; }
     // What the tiles share between paints.
-    const SwatchGridTiles& keptTiles() const { return *m_tiles; }
+    const SwatchGridTiles& keptTilesForTesting() const { return *m_tiles; }
 
 public slots:
     // Reached by the Edit menu's Copy and Select All through the focus.

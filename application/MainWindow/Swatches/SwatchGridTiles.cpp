@@ -192,7 +192,7 @@ void SwatchGridTiles::endPaint() {
     }
 }
 
-qsizetype SwatchGridTiles::cellPictures() const {
+qsizetype SwatchGridTiles::cellPicturesForTesting() const {
     qsizetype count = 0;
     for (const KeptCell& cell : m_cells)
         count += cell.picture.isNull() ? 0 : 1;

@@ -65,9 +65,9 @@ public:
     void endPaint();
 
     // Pictures and layouts kept, for tests: edge pictures, captions, whole cells.
-    qsizetype edgePictures() const { return m_edges.size(); }
-    qsizetype captions() const { return m_captions.size(); }
-    qsizetype cellPictures() const;
+    qsizetype edgePicturesForTesting() const { return m_edges.size(); }
+    qsizetype captionsForTesting() const { return m_captions.size(); }
+    qsizetype cellPicturesForTesting() const;
 
     // What the kept cell pictures may take, in bytes.
     static constexpr qsizetype cellBudget = 24 * 1024 * 1024;

@@ -47,9 +47,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ZoomSteps,
 
 class AppCommands : public DelegateTest {
 protected:
-    MainWindowModel& model() { return delegate->mainWindow()->model(); }
+    MainWindowModel& model() { return delegate->mainWindowForTesting()->model(); }
     bool mainWindowShown() {
-        return delegate->mainWindow()->window() && delegate->mainWindow()->window()->isVisible();
+        return delegate->mainWindowForTesting()->window() &&
+               delegate->mainWindowForTesting()->window()->isVisible();
     }
 };
 
@@ -90,10 +91,10 @@ TEST_F(AppCommands, ShowMainWindowSettingsAndDock) {
     EXPECT_EQ(model().route(), MainWindowRoute::palette(id));
 
     state().showSettings(SettingsTab::dock);
-    EXPECT_EQ(delegate->settingsWindow()->currentTabForTesting(), SettingsTab::dock);
+    EXPECT_EQ(delegate->settingsWindowForTesting()->currentTabForTesting(), SettingsTab::dock);
     state().showSettings(std::nullopt);
-    EXPECT_EQ(delegate->settingsWindow()->currentTabForTesting(), SettingsTab::dock);
-    EXPECT_TRUE(delegate->settingsWindow()->window()->isVisible());
+    EXPECT_EQ(delegate->settingsWindowForTesting()->currentTabForTesting(), SettingsTab::dock);
+    EXPECT_TRUE(delegate->settingsWindowForTesting()->window()->isVisible());
 
     settings().setPlaySound(true);
     const bool dock = settings().dockEnabled();
@@ -101,7 +102,7 @@ TEST_F(AppCommands, ShowMainWindowSettingsAndDock) {
     state().toggleDock();
     EXPECT_EQ(settings().dockEnabled(), !dock);
     // The dock follows its preference on the next turn of the event loop.
-    EXPECT_TRUE(waitUntil([&] { return delegate->dock()->isShown() == !dock; }));
+    EXPECT_TRUE(waitUntil([&] { return delegate->dock()->isShownForTesting() == !dock; }));
     ASSERT_EQ(Sounds::shared().played.size(), 1);
     EXPECT_EQ(Sounds::shared().played.last().first,
               dock ? Sounds::Event::toggleOff : Sounds::Event::toggleOn);

@@ -29,7 +29,8 @@ namespace {
 class AppDelegateLaunch : public DelegateTest {
 protected:
     bool mainWindowShown() {
-        return delegate->mainWindow()->window() && delegate->mainWindow()->window()->isVisible();
+        return delegate->mainWindowForTesting()->window() &&
+               delegate->mainWindowForTesting()->window()->isVisible();
     }
     static QString paletteFile(const QUuid& id) {
         return dataPath(QStringLiteral("palettes/") + id.toString(QUuid::WithoutBraces).toUpper() +
@@ -44,7 +45,7 @@ TEST_F(AppDelegateLaunch, FirstRunOpensTheLibraryWindowOnRecentPicksAndRecordsIt
     EXPECT_TRUE(settings().hasCompletedOnboarding());
     EXPECT_TRUE(UserDefaults::standard().boolValue(QStringLiteral("hasCompletedOnboarding")));
     EXPECT_TRUE(mainWindowShown());
-    EXPECT_EQ(delegate->mainWindow()->model().route(), MainWindowRoute::history());
+    EXPECT_EQ(delegate->mainWindowForTesting()->model().route(), MainWindowRoute::history());
     // The first launch owes the install notification.
     EXPECT_TRUE(UserDefaults::standard().boolValue(QStringLiteral("installPingPending")));
 }
@@ -56,14 +57,14 @@ TEST_F(AppDelegateLaunch, FirstRunPutsUpTheTrayIconAndFollowsTheDesktopOnceTheWi
     launch();
     ASSERT_TRUE(mainWindowShown());
     EXPECT_FALSE(delegate->statusItem());
-    EXPECT_FALSE(state().lastOtherApp());
+    EXPECT_FALSE(state().lastOtherAppForTesting());
     state().closePopover(); // nothing to close yet
     ASSERT_TRUE(waitUntil([&] { return delegate->statusItem() != nullptr; }, 10000));
-    EXPECT_EQ(state().lastOtherApp(), editor);
+    EXPECT_EQ(state().lastOtherAppForTesting(), editor);
     // Following from then on.
     const RunningApplication browser{QStringLiteral("org.example.Browser"), 43, 8};
     workspace.switchTo(browser);
-    EXPECT_TRUE(waitUntil([&] { return state().lastOtherApp() == browser; }));
+    EXPECT_TRUE(waitUntil([&] { return state().lastOtherAppForTesting() == browser; }));
 }
 
 TEST_F(AppDelegateLaunch, FirstRunPutsUpTheTrayIconEvenWhenTheWindowNeverShowsAFrame) {
@@ -72,7 +73,7 @@ TEST_F(AppDelegateLaunch, FirstRunPutsUpTheTrayIconEvenWhenTheWindowNeverShowsAF
     ASSERT_TRUE(mainWindowShown());
     EXPECT_FALSE(delegate->statusItem());
     // No first frame is ever reported, as for a window started minimised.
-    delegate->mainWindow()->libraryWindow()->afterFirstFrame = nullptr;
+    delegate->mainWindowForTesting()->libraryWindowForTesting()->afterFirstFrame = nullptr;
     ASSERT_TRUE(waitUntil([&] { return delegate->statusItem() != nullptr; }, 20000));
 }
 
@@ -122,10 +123,10 @@ TEST_F(AppDelegateLaunch, URLsBeforeLaunchAreQueuedAndPerformedInOrderAfterTheFi
             log.append({text, windowShown()});
         }
     } recording;
-    recording.windowShown = [this] { return delegate->mainWindow() && mainWindowShown(); };
-    Pasteboard::setShared(&recording);
+    recording.windowShown = [this] { return delegate->mainWindowForTesting() && mainWindowShown(); };
+    Pasteboard::setSharedForTesting(&recording);
     delegate->applicationDidFinishLaunching();
-    Pasteboard::setShared(&pasteboard);
+    Pasteboard::setSharedForTesting(&pasteboard);
     const QList<std::pair<QString, bool>> expected{{QStringLiteral("rgb(255 0 0)"), true},
                                                    {QStringLiteral("rgb(0 0 255)"), true}};
     EXPECT_EQ(recording.log, expected);
@@ -396,25 +397,28 @@ TEST_F(AppDelegateLaunch, HotKeysFollowTheirPreferences) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "global hot keys need X11";
     launch();
     HotKeyCenter& center = HotKeyCenter::shared();
-    ASSERT_TRUE(delegate->pickHotKeyID());
-    ASSERT_TRUE(delegate->dockHotKeyID());
-    const auto pickID = delegate->pickHotKeyID();
+    ASSERT_TRUE(delegate->pickHotKeyIDForTesting());
+    ASSERT_TRUE(delegate->dockHotKeyIDForTesting());
+    const auto pickID = delegate->pickHotKeyIDForTesting();
 
     // Only the dock shortcut changes: the pick key keeps its registration.
     settings().setDockHotKey(KeyCombo{3, KeyCombo::option | KeyCombo::command});
     EXPECT_TRUE(waitUntil(
-        [&] { return bool(delegate->dockHotKeyID() && *delegate->dockHotKeyID() > *pickID); }, 2000));
-    EXPECT_EQ(delegate->pickHotKeyID(), pickID);
-    EXPECT_TRUE(center.isRegistered(*pickID));
+        [&] {
+            return bool(delegate->dockHotKeyIDForTesting() && *delegate->dockHotKeyIDForTesting() > *pickID);
+        },
+        2000));
+    EXPECT_EQ(delegate->pickHotKeyIDForTesting(), pickID);
+    EXPECT_TRUE(center.isRegisteredForTesting(*pickID));
 
     settings().setPickHotKey(std::nullopt);
-    EXPECT_TRUE(waitUntil([&] { return bool(!delegate->pickHotKeyID()); }, 2000));
-    EXPECT_FALSE(center.isRegistered(*pickID));
+    EXPECT_TRUE(waitUntil([&] { return bool(!delegate->pickHotKeyIDForTesting()); }, 2000));
+    EXPECT_FALSE(center.isRegisteredForTesting(*pickID));
 
     settings().setPickHotKey(AppSettings::defaultPickHotKey());
-    EXPECT_TRUE(waitUntil([&] { return bool(delegate->pickHotKeyID().has_value()); }, 2000));
-    EXPECT_NE(delegate->pickHotKeyID(), pickID);
-    EXPECT_TRUE(center.isRegistered(*delegate->pickHotKeyID()));
+    EXPECT_TRUE(waitUntil([&] { return bool(delegate->pickHotKeyIDForTesting().has_value()); }, 2000));
+    EXPECT_NE(delegate->pickHotKeyIDForTesting(), pickID);
+    EXPECT_TRUE(center.isRegisteredForTesting(*delegate->pickHotKeyIDForTesting()));
 }
 
 } // namespace

@@ -133,24 +133,24 @@ protected:
 
     void SetUp() override {
         if (!isIsolatedChild()) return;
-        Pasteboard::setShared(&pasteboard);
-        Dialogs::setShared(&dialogs);
-        SystemColorSampler::setShared(&sampler);
-        ScreenCaptureAccess::setShared(&access);
-        Workspace::setShared(&workspace);
-        TrayHost::setShared(&trayHost);
+        Pasteboard::setSharedForTesting(&pasteboard);
+        Dialogs::setSharedForTesting(&dialogs);
+        SystemColorSampler::setSharedForTesting(&sampler);
+        ScreenCaptureAccess::setSharedForTesting(&access);
+        Workspace::setSharedForTesting(&workspace);
+        TrayHost::setSharedForTesting(&trayHost);
         Sounds::shared().played.clear();
     }
 
     void TearDown() override {
         if (!isIsolatedChild()) return;
         delegate.reset();
-        Pasteboard::setShared(nullptr);
-        Dialogs::setShared(nullptr);
-        SystemColorSampler::setShared(nullptr);
-        ScreenCaptureAccess::setShared(nullptr);
-        Workspace::setShared(nullptr);
-        TrayHost::setShared(nullptr);
+        Pasteboard::setSharedForTesting(nullptr);
+        Dialogs::setSharedForTesting(nullptr);
+        SystemColorSampler::setSharedForTesting(nullptr);
+        ScreenCaptureAccess::setSharedForTesting(nullptr);
+        Workspace::setSharedForTesting(nullptr);
+        TrayHost::setSharedForTesting(nullptr);
     }
 
     AppDelegate& launch() {

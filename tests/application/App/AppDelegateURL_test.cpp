@@ -25,10 +25,11 @@ protected:
         return FormatRenderer::render(library().format(formatID).templateText, c);
     }
     bool mainWindowShown() {
-        return delegate->mainWindow()->window() && delegate->mainWindow()->window()->isVisible();
+        return delegate->mainWindowForTesting()->window() &&
+               delegate->mainWindowForTesting()->window()->isVisible();
     }
     void hideMainWindow() {
-        if (auto* w = delegate->mainWindow()->window()) w->hide();
+        if (auto* w = delegate->mainWindowForTesting()->window()) w->hide();
     }
     // A later launch with picks going to the scripted system sampler.
     void launchForPicks() {
@@ -87,11 +88,11 @@ TEST_F(AppDelegateURL, ColorNamedWithOpenShowsTheMainWindowOnItsPage) {
     TESSIK_RUN_ISOLATED(notFirstRun);
     launch();
     const QUuid id = library().addPalette(QStringLiteral("Mine")).id;
-    delegate->mainWindow()->model().setRoute(MainWindowRoute::palette(id));
+    delegate->mainWindowForTesting()->model().setRoute(MainWindowRoute::palette(id));
     delegate->handle(QStringLiteral("tessik://color/tomato?open=1"));
     EXPECT_EQ(state().currentColor(), color("tomato"));
     EXPECT_TRUE(mainWindowShown());
-    EXPECT_EQ(delegate->mainWindow()->model().route(), MainWindowRoute::palette(id));
+    EXPECT_EQ(delegate->mainWindowForTesting()->model().route(), MainWindowRoute::palette(id));
 }
 
 TEST_F(AppDelegateURL, ColorCopiesInTheDefaultFormatNotThePerApplicationOne) {
@@ -170,7 +171,7 @@ TEST_F(AppDelegateURL, PickWithCopyZeroOnlyAddsToThePalette) {
 TEST_F(AppDelegateURL, PaletteSettingsDockAndUnknownCommands) {
     TESSIK_RUN_ISOLATED(notFirstRun);
     launch();
-    MainWindowModel& model = delegate->mainWindow()->model();
+    MainWindowModel& model = delegate->mainWindowForTesting()->model();
     const QUuid id = QUuid::createUuid(); // the route is set without checking the palette
 
     delegate->handle(QStringLiteral("tessik://palette/") + id.toString(QUuid::WithoutBraces));
@@ -181,7 +182,7 @@ TEST_F(AppDelegateURL, PaletteSettingsDockAndUnknownCommands) {
     EXPECT_EQ(model.route(), MainWindowRoute::palette(id));
     EXPECT_TRUE(mainWindowShown());
 
-    SettingsWindowController& settingsWindow = *delegate->settingsWindow();
+    SettingsWindowController& settingsWindow = *delegate->settingsWindowForTesting();
     delegate->handle(QStringLiteral("tessik://settings/formats"));
     EXPECT_EQ(settingsWindow.currentTabForTesting(), SettingsTab::formats);
     ASSERT_TRUE(settingsWindow.window());
@@ -213,7 +214,7 @@ TEST_F(AppDelegateURL, PaletteSettingsDockAndUnknownCommands) {
 TEST_F(AppDelegateURL, ExtractOpensTheSheetOnAWebAddressOrAnImage) {
     TESSIK_RUN_ISOLATED(notFirstRun);
     launch();
-    MainWindowModel& model = delegate->mainWindow()->model();
+    MainWindowModel& model = delegate->mainWindowForTesting()->model();
     delegate->handle(QStringLiteral("tessik://extract?url=https%3A%2F%2Fexample.com%2Fshop%3Fa%3D1"));
     ASSERT_TRUE(model.extractRequest());
     EXPECT_EQ(model.extractRequest()->source, ExtractRequest::Source::website);

@@ -127,11 +127,11 @@ TEST_F(InstallPingTest, RequestIsACompactJSONPostOfVersionAndOS) {
 
 TEST_F(InstallPingTest, WithoutTheNetworkModuleItStaysOwedSilently) {
     LocalServer server;
-    NetworkServices::setShared(&NetworkServices::unavailable());
+    NetworkServices::setSharedForTesting(&NetworkServices::unavailable());
     ::testing::internal::CaptureStderr();
     const bool ended = runAndWait(true, server.url());
     const std::string log = ::testing::internal::GetCapturedStderr();
-    NetworkServices::setShared(nullptr);
+    NetworkServices::setSharedForTesting(nullptr);
     ASSERT_TRUE(ended);
     EXPECT_TRUE(server.requests.isEmpty());
     EXPECT_TRUE(defaults.boolValue(pendingKey));

@@ -40,8 +40,8 @@ protected:
     std::unique_ptr<MainMenu> menu;
 
     void SetUp() override {
-        Workspace::setShared(&workspace);
-        Dialogs::setShared(&dialogs);
+        Workspace::setSharedForTesting(&workspace);
+        Dialogs::setSharedForTesting(&dialogs);
         state = std::make_unique<AppState>(settings, library, defaults, workspace);
         MainMenu::Actions actions;
         actions.startPicking = [this] { ++picks; };
@@ -52,8 +52,8 @@ protected:
     void TearDown() override {
         menu.reset();
         state.reset();
-        Workspace::setShared(nullptr);
-        Dialogs::setShared(nullptr);
+        Workspace::setSharedForTesting(nullptr);
+        Dialogs::setSharedForTesting(nullptr);
     }
 
     QAction* item(const QString& menuTitle, const QString& title) const {
@@ -120,13 +120,13 @@ TEST_F(MainMenuTest, MenusAndItemsComeInOrderWithTheirKeys) {
     }
 
     QStringList visions;
-    for (const QAction* a : menu->viewAsMenu()->actions()) {
+    for (const QAction* a : menu->viewAsMenuForTesting()->actions()) {
         visions << a->text();
         EXPECT_TRUE(a->isCheckable());
     }
     EXPECT_EQ(visions.join(QLatin1Char(',')).toStdString(),
               "&Normal vision,&Protanopia,&Deuteranopia,&Tritanopia,&Achromatopsia");
-    EXPECT_EQ(item("View", "View As")->menu(), menu->viewAsMenu());
+    EXPECT_EQ(item("View", "View As")->menu(), menu->viewAsMenuForTesting());
 }
 
 // Alt and a letter reach every menu and item: one marked letter each, never
@@ -155,9 +155,9 @@ TEST_F(MainMenuTest, EveryMenuAndItemHasItsOwnLetter) {
     emit menu->menu("Window")->aboutToShow();
     QStringList found, titles;
     QList<QMenu*> menus = menu->menus();
-    menus << menu->viewAsMenu();
+    menus << menu->viewAsMenuForTesting();
     for (const QMenu* m : std::as_const(menus)) {
-        if (m != menu->viewAsMenu()) titles << m->title();
+        if (m != menu->viewAsMenuForTesting()) titles << m->title();
         QStringList items;
         for (const QAction* a : m->actions())
             if (!a->isSeparator()) items << a->text();
@@ -265,17 +265,17 @@ TEST_F(MainMenuTest, NewPaletteAddsATopLevelPaletteAndShowsIt) {
 
 TEST_F(MainMenuTest, ViewAsChecksTheCurrentVisionOnly) {
     settings.setVisionSimulation(ColorVision::deuteranopia);
-    emit menu->viewAsMenu()->aboutToShow();
+    emit menu->viewAsMenuForTesting()->aboutToShow();
     QStringList checked;
-    for (const QAction* a : menu->viewAsMenu()->actions())
+    for (const QAction* a : menu->viewAsMenuForTesting()->actions())
         if (a->isChecked()) checked << MainMenu::withoutMnemonic(a->text());
     EXPECT_EQ(checked, QStringList{"Deuteranopia"});
 
-    menu->viewAsMenu()->actions()[0]->trigger();
+    menu->viewAsMenuForTesting()->actions()[0]->trigger();
     EXPECT_EQ(settings.visionSimulation(), ColorVision::normal);
     EXPECT_EQ(defaults.string(QStringLiteral("visionSimulation")), QStringLiteral("normal"));
-    emit menu->viewAsMenu()->aboutToShow();
-    for (const QAction* a : menu->viewAsMenu()->actions())
+    emit menu->viewAsMenuForTesting()->aboutToShow();
+    for (const QAction* a : menu->viewAsMenuForTesting()->actions())
         EXPECT_EQ(a->isChecked(), a->text() == "&Normal vision") << a->text().toStdString();
 }
 

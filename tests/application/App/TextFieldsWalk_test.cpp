@@ -220,7 +220,7 @@ TEST_F(TextFieldsWalk, EveryFieldHoldsWhatIsPastedToTheRule) {
                        QStringLiteral("Buttons"), at);
     const Palette brand(QUuid::createUuid(), QStringLiteral("Brand"), QString(), {coral}, {}, at, at);
     library().insert(brand, QStringLiteral("Add"));
-    MainWindowController& windows = *delegate->mainWindow();
+    MainWindowController& windows = *delegate->mainWindowForTesting();
 
     // The library window on the palette, its swatch in the inspector with
     // its note open for editing.
@@ -287,7 +287,7 @@ TEST_F(TextFieldsWalk, EveryFieldHoldsWhatIsPastedToTheRule) {
     request.imageName = QStringLiteral("picture.png");
     state().showExtract(request);
     QDialog* sheet = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (sheet = windows.extractSheet()) && sheet->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return (sheet = windows.extractSheetForTesting()) && sheet->isVisible(); }));
     QAbstractButton* create = nullptr;
     for (QAbstractButton* button : sheet->findChildren<QAbstractButton*>())
         if (button->text() == QStringLiteral("Create Palette")) create = button;
@@ -303,7 +303,8 @@ TEST_F(TextFieldsWalk, EveryFieldHoldsWhatIsPastedToTheRule) {
     windows.model().setRoute(MainWindowRoute::palette(brand.id));
     state().exportCurrent();
     QDialog* exportSheet = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (exportSheet = windows.exportSheet()) && exportSheet->isVisible(); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return (exportSheet = windows.exportSheetForTesting()) && exportSheet->isVisible(); }));
     walk(exportSheet);
     commit(exportSheet);
     expectHeldToTheRule("export sheet");
@@ -312,13 +313,14 @@ TEST_F(TextFieldsWalk, EveryFieldHoldsWhatIsPastedToTheRule) {
     for (const SettingsTab tab : allSettingsTabs()) {
         state().showSettings(tab);
         tessik::testing::nextEventLoopPass();
-        walk(delegate->settingsWindow()->window());
-        auto* formats = delegate->settingsWindow()->window()->findChild<FormatsSettings*>();
+        walk(delegate->settingsWindowForTesting()->window());
+        auto* formats = delegate->settingsWindowForTesting()->window()->findChild<FormatsSettings*>();
         if (tab == SettingsTab::formats && formats) {
             formats->newFormat();
-            ASSERT_TRUE(waitUntil([&] { return formats->editor() && formats->editor()->isVisible(); }));
-            walk(formats->editor());
-            commit(formats->editor());
+            ASSERT_TRUE(waitUntil(
+                [&] { return formats->editorForTesting() && formats->editorForTesting()->isVisible(); }));
+            walk(formats->editorForTesting());
+            commit(formats->editorForTesting());
             walkModal([&] { formats->addTypedKey(); });
         }
         expectHeldToTheRule("settings window");

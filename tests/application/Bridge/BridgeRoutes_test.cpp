@@ -87,16 +87,16 @@ TEST_F(BridgeTest, PaletteListIsKeptUntilTheLibraryChanges) {
         return out;
     };
     const QByteArray first = call("GET", "/palettes").body;
-    const qint64 builds = bridge->paletteListBuilds();
+    const qint64 builds = bridge->paletteListBuildsForTesting();
     EXPECT_EQ(call("GET", "/palettes").body, first);
-    EXPECT_EQ(bridge->paletteListBuilds(), builds);
+    EXPECT_EQ(bridge->paletteListBuildsForTesting(), builds);
 
     ASSERT_EQ(call("POST", "/palettes", brandRequest("Brand")).status, 200);
     EXPECT_EQ(names(), (QStringList{"First", "Brand"}));
     library->undoManager().undo();
     EXPECT_EQ(names(), QStringList{"First"});
     EXPECT_EQ(call("GET", "/palettes").body, first);
-    EXPECT_EQ(bridge->paletteListBuilds(), builds + 2);
+    EXPECT_EQ(bridge->paletteListBuildsForTesting(), builds + 2);
 
     library->flush();
     Library& again = openLibrary(); // a new library over the same folder

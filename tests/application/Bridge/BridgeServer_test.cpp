@@ -91,7 +91,7 @@ TEST_F(BridgeTest, ARequestOverTheSizeLimitIsAnsweredWithItsStatus) {
         EXPECT_EQ(response.headers.value("connection"), "close") << c.what;
     }
     EXPECT_EQ(bridge->requestCount, 0);
-    EXPECT_TRUE(waitUntil([&] { return bridge->openConnections() == 0; }));
+    EXPECT_TRUE(waitUntil([&] { return bridge->openConnectionsForTesting() == 0; }));
 }
 
 TEST_F(BridgeTest, SlowOrIdleClientsAreDroppedAtTheirDeadline) {
@@ -115,7 +115,7 @@ TEST_F(BridgeTest, SlowOrIdleClientsAreDroppedAtTheirDeadline) {
     const auto outcome = malformed.readToEnd(500);
     EXPECT_TRUE(outcome.closed);
     EXPECT_TRUE(outcome.bytes.isEmpty());
-    EXPECT_TRUE(waitUntil([&] { return bridge->openConnections() == 0; }));
+    EXPECT_TRUE(waitUntil([&] { return bridge->openConnectionsForTesting() == 0; }));
     EXPECT_EQ(bridge->requestCount, 0);
 }
 
@@ -125,11 +125,12 @@ TEST_F(BridgeTest, IdleConnectionsBeyondTheCapMakeRoomForNewClients) {
         idle.push_back(std::make_unique<RawClient>(port()));
         ASSERT_TRUE(idle.back()->connected);
     }
-    ASSERT_TRUE(waitUntil([&] { return bridge->openConnections() == BridgeServer::maximumConnections; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return bridge->openConnectionsForTesting() == BridgeServer::maximumConnections; }));
     // Serving goes on while the cap holds; the oldest idle clients gave way.
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(call("GET", "/ping").status, 200);
-    EXPECT_LE(bridge->openConnections(), BridgeServer::maximumConnections);
+    EXPECT_LE(bridge->openConnectionsForTesting(), BridgeServer::maximumConnections);
     EXPECT_TRUE(idle.front()->closedWithin(1000));
     EXPECT_FALSE(idle.back()->closedWithin(50));
 }
@@ -158,7 +159,7 @@ TEST_F(BridgeTest, RefusedClientsKeptOpenMakeRoomForNewClients) {
             // Each takes its answer and keeps the connection open.
             ASSERT_TRUE(refused.back()->readUntil(c.status)) << c.what << " " << i;
         }
-        ASSERT_EQ(bridge->openConnections(), BridgeServer::maximumConnections) << c.what;
+        ASSERT_EQ(bridge->openConnectionsForTesting(), BridgeServer::maximumConnections) << c.what;
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(call("GET", "/ping").status, 200) << c.what;
         // The oldest refused ones gave way: what they send now meets a closed
@@ -169,7 +170,7 @@ TEST_F(BridgeTest, RefusedClientsKeptOpenMakeRoomForNewClients) {
         EXPECT_TRUE(dropped(*refused.front(), 1000)) << c.what;
         EXPECT_FALSE(dropped(*refused.back(), 200)) << c.what;
         refused.clear();
-        EXPECT_TRUE(waitUntil([&] { return bridge->openConnections() == 0; })) << c.what;
+        EXPECT_TRUE(waitUntil([&] { return bridge->openConnectionsForTesting() == 0; })) << c.what;
     }
 }
 
@@ -303,10 +304,10 @@ TEST_F(BridgeTest, LibraryRoutesWaitForTheLibraryWhileItIsRead) {
 }
 
 TEST(BridgeWithoutNetwork, StaysStoppedWithAClearError) {
-    NetworkServices::setShared(&NetworkServices::unavailable());
+    NetworkServices::setSharedForTesting(&NetworkServices::unavailable());
     BridgeServer bridge(0);
     const QByteArray log = capturedStandardError([&] { bridge.start(); });
-    NetworkServices::setShared(nullptr);
+    NetworkServices::setSharedForTesting(nullptr);
     EXPECT_FALSE(bridge.isRunning);
     EXPECT_FALSE(bridge.listener);
     EXPECT_EQ(bridge.serverPort(), 0);

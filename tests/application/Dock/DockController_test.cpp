@@ -48,7 +48,7 @@ protected:
     DockController& open() {
         settings.setDockEnabled(true);
         dock = std::make_unique<DockController>(*state);
-        EXPECT_TRUE(waitUntil([&] { return dock->isShown(); }));
+        EXPECT_TRUE(waitUntil([&] { return dock->isShownForTesting(); }));
         return *dock;
     }
     DockView& view() { return *dock->view(); }
@@ -75,22 +75,22 @@ TEST_F(DockTest, FirstShowSitsAtTheBottomCentreAndRefreshesOncePerTurn) {
     EXPECT_EQ(frame.bottom() + 1, visibleFrame().bottom() + 1 - 8);
     EXPECT_NEAR(frame.center().x(), visibleFrame().center().x(), 1);
 
-    const int before = dock->refreshCount();
+    const int before = dock->refreshCountForTesting();
     settings.setDockSwatchSize(20);
     settings.setDefaultFormatID(QStringLiteral("css-rgb"));
     library->recordPick(srgb8(1, 2, 3));
-    ASSERT_TRUE(waitUntil([&] { return dock->refreshCount() > before; }));
+    ASSERT_TRUE(waitUntil([&] { return dock->refreshCountForTesting() > before; }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(dock->refreshCount(), before + 1);
+    EXPECT_EQ(dock->refreshCountForTesting(), before + 1);
     EXPECT_TRUE(waitUntil([&] { return dock->panel()->height() == 34; }));
 
     // Hidden, not destroyed; the same panel comes back.
     QWidget* panel = dock->panel();
     settings.setPlaySound(true);
     dock->toggle();
-    ASSERT_TRUE(waitUntil([&] { return !dock->isShown(); }));
+    ASSERT_TRUE(waitUntil([&] { return !dock->isShownForTesting(); }));
     dock->toggle();
-    ASSERT_TRUE(waitUntil([&] { return dock->isShown(); }));
+    ASSERT_TRUE(waitUntil([&] { return dock->isShownForTesting(); }));
     EXPECT_EQ(dock->panel(), panel);
     EXPECT_EQ(soundsPlayed(), (QList<Sounds::Event>{Sounds::Event::toggleOff, Sounds::Event::toggleOn}));
 }
@@ -100,7 +100,7 @@ TEST_F(DockTest, WithFewPicksTheCardIsAsWideAsItsLongestValue) {
     settings.setDefaultFormatID(QStringLiteral("css-oklch"));
     open();
     const QRect barFrame = dock->panel()->geometry();
-    hover(view().itemCenter(1));
+    hover(view().itemCenterForTesting(1));
     ASSERT_TRUE(waitUntil([&] { return view().card().has_value(); }));
     ASSERT_TRUE(waitUntil([&] { return dock->panel()->height() == 30 + 51; }));
     // The bar stays where it was; the card stands out on both sides of it.
@@ -109,7 +109,7 @@ TEST_F(DockTest, WithFewPicksTheCardIsAsWideAsItsLongestValue) {
     const double room = view().geometryModel().cardRect()->width() - 18;
     for (const ColorValue& tint : view().card()->colors)
         EXPECT_LE(metrics.horizontalAdvance(QStringLiteral("Copied ") + view().rendered(tint)), room);
-    const QPointF cell = *view().cardCellCenter(4);
+    const QPointF cell = *view().cardCellCenterForTesting(4);
     hover(cell);
     click(cell);
     ASSERT_TRUE(view().card()->copied.has_value());
@@ -121,7 +121,7 @@ TEST_F(DockTest, HoverOpensTheCardAndClicksCopy) {
     picks(12);
     open();
     const QRect barFrame = dock->panel()->geometry();
-    hover(view().itemCenter(2));
+    hover(view().itemCenterForTesting(2));
     ASSERT_TRUE(waitUntil([&] { return view().card().has_value(); }));
     // The card opens above a bar at the bottom; the bar stays where it was.
     EXPECT_EQ(view().card()->colors.size(), 11u);
@@ -130,7 +130,7 @@ TEST_F(DockTest, HoverOpensTheCardAndClicksCopy) {
     EXPECT_EQ(view().barRectOnScreen().toRect(), barFrame);
 
     // A click on a cell copies that tint and shows "Copied" on the card.
-    const QPointF cell = *view().cardCellCenter(3);
+    const QPointF cell = *view().cardCellCenterForTesting(3);
     hover(cell);
     click(cell);
     const ColorValue tint = view().card()->colors[3];
@@ -142,7 +142,7 @@ TEST_F(DockTest, HoverOpensTheCardAndClicksCopy) {
     ASSERT_TRUE(waitUntil([&] { return !view().card()->copied; }, 2000));
     // A long value (OKLCH) shows whole on the card.
     settings.setDefaultFormatID(QStringLiteral("css-oklch"));
-    hover(*view().cardCellCenter(5));
+    hover(*view().cardCellCenterForTesting(5));
     ASSERT_TRUE(waitUntil([&] { return view().card()->hovered == 5; }));
     view().grab().save(artifactPath(QStringLiteral("dock-card-oklch.png")));
     settings.setDefaultFormatID(QStringLiteral("hex"));
@@ -151,7 +151,7 @@ TEST_F(DockTest, HoverOpensTheCardAndClicksCopy) {
     settings.setVisionSimulation(ColorVision::achromatopsia);
     QCoreApplication::processEvents();
     const Swatch third = library->history().entries[2];
-    click(view().itemCenter(2));
+    click(view().itemCenterForTesting(2));
     EXPECT_EQ(pasteboard.contents, ColorFormat::hex().render(third.color));
     EXPECT_EQ(hud()->text, ColorFormat::hex().render(third.color));
 }
@@ -159,7 +159,7 @@ TEST_F(DockTest, HoverOpensTheCardAndClicksCopy) {
 TEST_F(DockTest, LeavingClosesTheCardAfterAQuarterSecond) {
     picks(3);
     open();
-    hover(view().itemCenter(0));
+    hover(view().itemCenterForTesting(0));
     ASSERT_TRUE(waitUntil([&] { return view().card().has_value(); }));
     QCursor::setPos(dock->panel()->geometry().topLeft() - QPoint(200, 200));
     QEvent leave(QEvent::Leave);
@@ -173,10 +173,10 @@ TEST_F(DockTest, LeavingClosesTheCardAfterAQuarterSecond) {
 TEST_F(DockTest, DragFromAGapMovesTheDockAndARestartRestoresIt) {
     picks(3);
     open();
-    const QPoint gap = view().itemCenter(0).toPoint() - QPoint(12, 0); // the leading margin
+    const QPoint gap = view().itemCenterForTesting(0).toPoint() - QPoint(12, 0); // the leading margin
     const QPoint start = dock->panel()->pos();
     QTest::mousePress(&view(), Qt::LeftButton, {}, gap);
-    ASSERT_TRUE(view().isDragging());
+    ASSERT_TRUE(view().isDraggingForTesting());
     QMouseEvent move(QEvent::MouseMove, QPointF(gap), QPointF(view().mapToGlobal(gap) - QPoint(300, 200)),
                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&view(), &move);
@@ -197,7 +197,7 @@ TEST_F(DockTest, DragFromAGapMovesTheDockAndARestartRestoresIt) {
 
     dock.reset();
     dock = std::make_unique<DockController>(*state);
-    ASSERT_TRUE(waitUntil([&] { return dock->isShown(); }));
+    ASSERT_TRUE(waitUntil([&] { return dock->isShownForTesting(); }));
     EXPECT_EQ(QRectF(dock->panel()->geometry()).center(), saved);
 }
 
@@ -221,14 +221,14 @@ TEST_F(DockTest, ASavedCentreOffEveryScreenIsIgnoredButKept) {
 TEST_F(DockTest, ARefreshClosesTheCard) {
     picks(3);
     open();
-    hover(view().itemCenter(0));
+    hover(view().itemCenterForTesting(0));
     ASSERT_TRUE(view().card().has_value());
     settings.setDockOrientation(DockOrientation::vertical);
     ASSERT_TRUE(waitUntil([&] { return !view().card().has_value(); }));
     EXPECT_TRUE(waitUntil([&] { return dock->panel()->width() == 30; }));
 
     // Beside a vertical bar the card is 260 wide and follows its swatch.
-    hover(view().itemCenter(1));
+    hover(view().itemCenterForTesting(1));
     ASSERT_TRUE(view().card().has_value());
     EXPECT_TRUE(waitUntil([&] { return dock->panel()->width() == 290; }));
     QTest::qWait(50);
@@ -242,7 +242,7 @@ TEST_F(DockTest, WheelScrollsOverflowingSwatches) {
     settings.setDockPaletteIDs({big.id});
     open();
     ASSERT_EQ(view().geometryModel().length, view().maxLength());
-    const QPointF at = view().itemCenter(1);
+    const QPointF at = view().itemCenterForTesting(1);
     QWheelEvent notch(at, view().mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(&view(), &notch);

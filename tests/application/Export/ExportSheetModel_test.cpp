@@ -70,11 +70,11 @@ protected:
     ManualAfterDelay delays{clock};
     void SetUp() override {
         AppStateTest::SetUp();
-        AfterDelay::setShared(&delays);
+        AfterDelay::setSharedForTesting(&delays);
         makeState();
     }
     void TearDown() override {
-        AfterDelay::setShared(nullptr);
+        AfterDelay::setSharedForTesting(nullptr);
         AppStateTest::TearDown();
     }
 };

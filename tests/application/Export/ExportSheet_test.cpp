@@ -60,7 +60,7 @@ protected:
 
     ExportSheet* present() {
         model().setExportPalette(palette);
-        auto* sheet = qobject_cast<ExportSheet*>(controller->exportSheet());
+        auto* sheet = qobject_cast<ExportSheet*>(controller->exportSheetForTesting());
         if (!sheet) return nullptr;
         const bool up = testing::waitUntil([sheet] {
             return sheet->isVisible() && sheet->windowHandle() && sheet->windowHandle()->isExposed();
@@ -89,16 +89,17 @@ TEST_F(ExportSheetWindowTest, ThePreviewLaysOutEveryLineLeftToRight) {
     ExportSheet* sheet = present();
     ASSERT_TRUE(sheet);
     sheet->model().setChoice(ExportChoice::of(Kind::cssVariables));
-    const QTextDocument* document = sheet->previewText()->document();
-    ASSERT_TRUE(sheet->previewText()->toPlainText().contains(QStringLiteral("\u0633\u0645\u0627\u0621")));
+    const QTextDocument* document = sheet->previewTextForTesting()->document();
+    ASSERT_TRUE(
+        sheet->previewTextForTesting()->toPlainText().contains(QStringLiteral("\u0633\u0645\u0627\u0621")));
     for (QTextBlock block = document->firstBlock(); block.isValid(); block = block.next())
         EXPECT_EQ(block.textDirection(), Qt::LeftToRight) << block.text().toStdString();
-    EXPECT_TRUE(sheet->previewText()->toPlainText().contains(
+    EXPECT_TRUE(sheet->previewTextForTesting()->toPlainText().contains(
         QStringLiteral("--\u2068\u0633\u0645\u0627\u0621\u2069:")));
     shot(sheet, "export_sheet_arabic.png");
     // A copy of the text shown is the code itself.
-    sheet->previewText()->selectAll();
-    sheet->previewText()->copy();
+    sheet->previewTextForTesting()->selectAll();
+    sheet->previewTextForTesting()->copy();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), sheet->model().preview());
 }
 
@@ -110,20 +111,21 @@ TEST_F(ExportSheetWindowTest, ShowsTextAndBinaryChoicesWithNoControlFocused) {
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
     EXPECT_EQ(sheet->width(), 560);
     EXPECT_EQ(sheet->findChild<QLabel*>("exportSummary")->text(), "5 colors in 1 group");
-    EXPECT_EQ(sheet->colorsAsPicker()->currentData().toString(), "css-rgb"); // the default copy format
-    EXPECT_EQ(sheet->previewStack()->height(), 240);
+    EXPECT_EQ(sheet->colorsAsPickerForTesting()->currentData().toString(),
+              "css-rgb"); // the default copy format
+    EXPECT_EQ(sheet->previewStackForTesting()->height(), 240);
     EXPECT_TRUE(testing::waitUntil([sheet] { return sheet->isActiveWindow(); }));
     testing::waitUntil([] { return false; }, 50);
     EXPECT_EQ(sheet->focusWidget(), nullptr);
-    EXPECT_EQ(sheet->previewText()->toPlainText(), sheet->model().preview());
-    EXPECT_TRUE(sheet->previewText()->toPlainText().contains("rgb("));
+    EXPECT_EQ(sheet->previewTextForTesting()->toPlainText(), sheet->model().preview());
+    EXPECT_TRUE(sheet->previewTextForTesting()->toPlainText().contains("rgb("));
     shot(sheet, "export_sheet_text.png");
 
     sheet->model().setChoice(ExportChoice::colorList());
-    EXPECT_EQ(sheet->previewStack()->currentIndex(), 1);
-    EXPECT_FALSE(sheet->copyButton()->isEnabled());
-    EXPECT_FALSE(sheet->colorsAsPicker()->isEnabled());
-    EXPECT_TRUE(sheet->colorsAsPicker()->isVisible());
+    EXPECT_EQ(sheet->previewStackForTesting()->currentIndex(), 1);
+    EXPECT_FALSE(sheet->copyButtonForTesting()->isEnabled());
+    EXPECT_FALSE(sheet->colorsAsPickerForTesting()->isEnabled());
+    EXPECT_TRUE(sheet->colorsAsPickerForTesting()->isVisible());
     EXPECT_TRUE(sheet->findChild<QLabel*>("exportDetail")->text().contains("on a Mac"));
     shot(sheet, "export_sheet_binary.png");
 
@@ -140,11 +142,11 @@ TEST_F(ExportSheetWindowTest, ShowsTextAndBinaryChoicesWithNoControlFocused) {
 
     // Copy shows the passing note; Escape ends the sheet and the presentation.
     sheet->model().setChoice(ExportChoice::of(Kind::plainText));
-    ASSERT_TRUE(sheet->copyButton()->isEnabled());
-    sheet->copyButton()->click();
+    ASSERT_TRUE(sheet->copyButtonForTesting()->isEnabled());
+    sheet->copyButtonForTesting()->click();
     EXPECT_EQ(pasteboard.contents, sheet->model().preview());
-    EXPECT_TRUE(sheet->copiedNote()->isVisible());
-    EXPECT_TRUE(testing::waitUntil([sheet] { return !sheet->copiedNote()->isVisible(); }, 5000));
+    EXPECT_TRUE(sheet->copiedNoteForTesting()->isVisible());
+    EXPECT_TRUE(testing::waitUntil([sheet] { return !sheet->copiedNoteForTesting()->isVisible(); }, 5000));
     QPointer<ExportSheet> watched(sheet);
     QTest::keyClick(sheet, Qt::Key_Escape);
     EXPECT_TRUE(testing::waitUntil([&] { return !watched || !watched->isVisible(); }));
@@ -181,7 +183,7 @@ TEST_F(ExportSheetWindowTest, LongNamesGiveWayAndTheLabelsStayWhole) {
         QStringLiteral("Design tokens for the marketing site, print stylesheet and email templates 2");
     ExportSheet* sheet = present();
     ASSERT_TRUE(sheet);
-    sheet->colorsAsPicker()->setCurrentIndex(sheet->colorsAsPicker()->count() - 1);
+    sheet->colorsAsPickerForTesting()->setCurrentIndex(sheet->colorsAsPickerForTesting()->count() - 1);
     testing::nextEventLoopPass();
     auto* title = sheet->findChild<MiddleElidedLabel*>(QStringLiteral("exportTitle"));
     ASSERT_TRUE(title);
@@ -250,30 +252,30 @@ TEST_F(ExportSheetWindowTest, ALargeCopySaysSoAndClosingTheSheetDropsIt) {
     ExportSheet* sheet = present();
     ASSERT_TRUE(sheet);
     sheet->model().setChoice(ExportChoice::of(Kind::json));
-    const QString copyText = sheet->copyButton()->text();
-    const int copyWidth = sheet->copyButton()->width();
+    const QString copyText = sheet->copyButtonForTesting()->text();
+    const int copyWidth = sheet->copyButtonForTesting()->width();
     // Pressed from the keyboard: the focus is on no other button meanwhile
     // (a second Space would press it), and back on Copy afterwards.
-    sheet->copyButton()->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(sheet->copyButton(), Qt::Key_Space);
+    sheet->copyButtonForTesting()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(sheet->copyButtonForTesting(), Qt::Key_Space);
     EXPECT_EQ(sheet->focusWidget(), nullptr);
-    EXPECT_EQ(sheet->copyButton()->text(), ExportSheet::copyingText);
-    EXPECT_FALSE(sheet->copyButton()->isEnabled());
-    EXPECT_FALSE(sheet->saveButton()->isEnabled());
-    EXPECT_EQ(sheet->saveButton()->text(), QStringLiteral("Save\u2026"));
+    EXPECT_EQ(sheet->copyButtonForTesting()->text(), ExportSheet::copyingText);
+    EXPECT_FALSE(sheet->copyButtonForTesting()->isEnabled());
+    EXPECT_FALSE(sheet->saveButtonForTesting()->isEnabled());
+    EXPECT_EQ(sheet->saveButtonForTesting()->text(), QStringLiteral("Save\u2026"));
     // Drawn while it copies: the main thread is free.
     sheet->repaint();
     sheet->grab().save(testing::artifactPath("export_sheet_copying.png"));
-    EXPECT_EQ(sheet->copyButton()->width(), copyWidth);
-    ASSERT_TRUE(testing::waitUntil([&] { return sheet->copiedNote()->isVisible(); }, 120'000));
-    EXPECT_EQ(sheet->copyButton()->text(), copyText);
-    EXPECT_TRUE(sheet->copyButton()->isEnabled());
-    EXPECT_EQ(sheet->focusWidget(), sheet->copyButton());
-    EXPECT_TRUE(sheet->saveButton()->isEnabled());
+    EXPECT_EQ(sheet->copyButtonForTesting()->width(), copyWidth);
+    ASSERT_TRUE(testing::waitUntil([&] { return sheet->copiedNoteForTesting()->isVisible(); }, 120'000));
+    EXPECT_EQ(sheet->copyButtonForTesting()->text(), copyText);
+    EXPECT_TRUE(sheet->copyButtonForTesting()->isEnabled());
+    EXPECT_EQ(sheet->focusWidget(), sheet->copyButtonForTesting());
+    EXPECT_TRUE(sheet->saveButtonForTesting()->isEnabled());
     EXPECT_EQ(pasteboard.contents, sheet->model().text());
 
     pasteboard.contents.clear();
-    sheet->copyButton()->click();
+    sheet->copyButtonForTesting()->click();
     QTest::keyClick(sheet, Qt::Key_Escape);
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_EQ(sheet->model().work(), ExportSheetModel::Work::none);
@@ -283,7 +285,7 @@ TEST_F(ExportSheetWindowTest, ALargeCopySaysSoAndClosingTheSheetDropsIt) {
 
     sheet = present();
     ASSERT_TRUE(sheet);
-    sheet->copyButton()->click();
+    sheet->copyButtonForTesting()->click();
     delete sheet;
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
@@ -307,13 +309,13 @@ class ExportSheetPanelTest : public ExportSheetWindowTest {
 protected:
     FakeWindowClickMonitor clicks;
     void SetUp() override {
-        WindowClickMonitor::setShared(&clicks);
+        WindowClickMonitor::setSharedForTesting(&clicks);
         ExportSheetWindowTest::SetUp();
     }
     void TearDown() override {
         dialogs.whileOpen = nullptr;
         ExportSheetWindowTest::TearDown();
-        WindowClickMonitor::setShared(nullptr);
+        WindowClickMonitor::setSharedForTesting(nullptr);
     }
     // What the panel's event loop would run: queued calls and deletions.
     static void panelLoopPass() {
@@ -335,7 +337,7 @@ TEST_F(ExportSheetPanelTest, ClickBehindWhileThePanelIsOpenLeavesTheSheetAndTheS
         panelLoopPass();
         shownThroughout = watched && watched->isVisible();
     };
-    sheet->saveButton()->click();
+    sheet->saveButtonForTesting()->click();
     dialogs.whileOpen = nullptr;
     EXPECT_TRUE(shownThroughout);
     EXPECT_EQ(QFile(path).size(), expected);
@@ -356,10 +358,10 @@ TEST_F(ExportSheetPanelTest, ALargeSaveSaysSoAndClosesTheSheetWhenWritten) {
     sheet->model().setChoice(ExportChoice::of(Kind::json));
     const QByteArray expected = sheet->model().fileData();
     dialogs.nextSavePath = dir.filePath("Large.json");
-    sheet->saveButton()->click();
-    EXPECT_EQ(sheet->saveButton()->text(), ExportSheet::savingText);
-    EXPECT_FALSE(sheet->saveButton()->isEnabled());
-    EXPECT_FALSE(sheet->copyButton()->isEnabled());
+    sheet->saveButtonForTesting()->click();
+    EXPECT_EQ(sheet->saveButtonForTesting()->text(), ExportSheet::savingText);
+    EXPECT_FALSE(sheet->saveButtonForTesting()->isEnabled());
+    EXPECT_FALSE(sheet->copyButtonForTesting()->isEnabled());
     EXPECT_TRUE(sheet->isVisible());
     sheet->repaint();
     sheet->grab().save(testing::artifactPath("export_sheet_saving.png"));
@@ -384,7 +386,7 @@ TEST_F(ExportSheetPanelTest, SheetClosedWhileThePanelIsOpenIsDeletedOnlyAfterIt)
         panelLoopPass();
         keptThroughout = !watched.isNull();
     };
-    sheet->saveButton()->click();
+    sheet->saveButtonForTesting()->click();
     dialogs.whileOpen = nullptr;
     EXPECT_TRUE(keptThroughout);
     EXPECT_TRUE(QFile::exists(path)); // the user confirmed the panel
@@ -397,7 +399,7 @@ TEST_F(ExportSheetPanelTest, SheetDeletedWhileThePanelIsOpenIsLeftAlone) {
     QPointer<ExportSheet> watched(sheet);
     dialogs.nextSavePath = dir.filePath("Brand.css");
     dialogs.whileOpen = [&] { delete watched.data(); };
-    sheet->saveButton()->click();
+    sheet->saveButtonForTesting()->click();
     dialogs.whileOpen = nullptr;
     EXPECT_TRUE(watched.isNull());
     EXPECT_FALSE(QFile::exists(dialogs.nextSavePath));

@@ -114,12 +114,12 @@ TEST_F(ExtractSheetTest, TilesToggleAndCreateIsDisabledWhenEveryTileIsOut) {
 
     ResultTile* tile = sheet->tiles()[2];
     QTest::mouseClick(tile, Qt::LeftButton);
-    EXPECT_TRUE(sheet->tiles()[2]->isLeftOut());
+    EXPECT_TRUE(sheet->tiles()[2]->isLeftOutForTesting());
     EXPECT_TRUE(sheet->tiles()[2]->accessibleName().endsWith(QStringLiteral(", left out")));
     EXPECT_EQ(text(QStringLiteral("resultCount")), QStringLiteral("7 of 8 · click a color to leave it out"));
     screenshot(QStringLiteral("extract-result-left-out.png"));
     QTest::mouseClick(sheet->tiles()[2], Qt::LeftButton);
-    EXPECT_FALSE(sheet->tiles()[2]->isLeftOut());
+    EXPECT_FALSE(sheet->tiles()[2]->isLeftOutForTesting());
 
     auto* create = find<QPushButton>(QStringLiteral("createButton"));
     EXPECT_TRUE(create->isEnabled());
@@ -204,10 +204,10 @@ TEST_F(ExtractSheetTest, PasteInTheSheetTakesAnImageAndSwitchesToImage) {
 
 TEST_F(ExtractSheetTest, CameraPanelCapturesOnSpaceAndRetakeBringsANewCamera) {
     open({.source = Source::camera});
-    ASSERT_TRUE(
-        testing::waitUntil([&] { return sheet->cameraPanel() && camera && camera->startCalls == 1; }));
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return sheet->cameraPanelForTesting() && camera && camera->startCalls == 1; }));
     camera->finishStart(true);
-    EXPECT_EQ(sheet->cameraPanel()->camera().state(), CameraController::State::running);
+    EXPECT_EQ(sheet->cameraPanelForTesting()->camera().state(), CameraController::State::running);
     sheet->activateWindow();
     ASSERT_TRUE(testing::waitUntil([&] { return QApplication::activeWindow() == sheet.get(); }));
     QTest::keyClick(sheet.get(), Qt::Key_Space);
@@ -215,19 +215,19 @@ TEST_F(ExtractSheetTest, CameraPanelCapturesOnSpaceAndRetakeBringsANewCamera) {
     camera->deliver(extracttest::bands({QColor(240, 160, 30), QColor(30, 30, 40)}, 1280, 720));
     EXPECT_EQ(sheet->model().imageName(), QStringLiteral("Camera"));
     ASSERT_TRUE(testing::waitUntil([&] { return settled(); }));
-    EXPECT_FALSE(sheet->cameraPanel());
+    EXPECT_FALSE(sheet->cameraPanelForTesting());
 
     // A dropped image (any name but "Camera") does not replace the live camera.
     find<QAbstractButton>(QStringLiteral("retakeButton"))->click();
-    ASSERT_TRUE(testing::waitUntil([&] { return sheet->cameraPanel() != nullptr; }));
-    EXPECT_EQ(sheet->cameraPanel()->camera().state(), CameraController::State::starting);
+    ASSERT_TRUE(testing::waitUntil([&] { return sheet->cameraPanelForTesting() != nullptr; }));
+    EXPECT_EQ(sheet->cameraPanelForTesting()->camera().state(), CameraController::State::starting);
 }
 
 TEST_F(ExtractSheetTest, NoCameraSaysSo) {
     cameraPresent = false;
     open({.source = Source::camera});
-    ASSERT_TRUE(
-        testing::waitUntil([&] { return sheet->cameraPanel() && camera && camera->configureCalls == 1; }));
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return sheet->cameraPanelForTesting() && camera && camera->configureCalls == 1; }));
     EXPECT_EQ(find<QLabel>(QStringLiteral("cameraMessage"))->text(), QStringLiteral("No camera found."));
     EXPECT_EQ(camera->startCalls, 0);
 }
@@ -254,8 +254,8 @@ TEST_F(ExtractSheetTest, Screenshots) {
         sheet.reset();
 
         open({.source = Source::camera});
-        ASSERT_TRUE(
-            testing::waitUntil([&] { return sheet->cameraPanel() && camera && camera->startCalls == 1; }));
+        ASSERT_TRUE(testing::waitUntil(
+            [&] { return sheet->cameraPanelForTesting() && camera && camera->startCalls == 1; }));
         camera->finishStart(true);
         if (camera->onFrame)
             camera->onFrame(extracttest::bands(

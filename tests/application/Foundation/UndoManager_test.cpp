@@ -52,58 +52,34 @@ TEST(UndoManager, RegistrationsDuringUndoBecomeRedoAndBackAgain) {
     undo.undo();
     EXPECT_EQ(counter.value, 0);
     EXPECT_FALSE(undo.canUndo());
-    EXPECT_EQ(undo.redoCount(), 2);
+    EXPECT_EQ(undo.redoCountForTesting(), 2);
 
     // A fresh change drops what could be redone.
     counter.add(1, "Add Color");
     EXPECT_FALSE(undo.canRedo());
-    EXPECT_EQ(undo.undoCount(), 1);
+    EXPECT_EQ(undo.undoCountForTesting(), 1);
 }
 
 TEST(UndoManager, EverythingRegisteredInOnePassIsOneStep) {
     UndoManager undo;
     Counter counter{undo};
-    // Two imports in one command: a plain registration and a whole explicit group.
-    counter.change(1, "Import Palette");
-    undo.beginUndoGrouping();
-    counter.change(10, "Import Palette");
-    undo.endUndoGrouping();
-    EXPECT_EQ(undo.undoCount(), 1);
+    // Two imports in one command, the second naming the step.
+    counter.change(1, "Import");
+    counter.change(10, "Import Palettes");
+    EXPECT_EQ(undo.undoCountForTesting(), 1);
+    EXPECT_EQ(undo.undoActionName(), "Import Palettes");
     tessik::testing::nextEventLoopPass();
     counter.change(100, "Add Color");
-    EXPECT_EQ(undo.undoCount(), 2);
+    EXPECT_EQ(undo.undoCountForTesting(), 2);
     undo.undo();
     EXPECT_EQ(counter.value, 11);
     undo.undo();
     EXPECT_EQ(counter.value, 0);
+    EXPECT_EQ(undo.redoCountForTesting(), 2);
     // An undo ends the pass: what follows in the same pass is a step of its own.
     undo.redo();
     counter.change(1000, "Add Color");
-    EXPECT_EQ(undo.undoCount(), 2);
-}
-
-TEST(UndoManager, NestedGroupsFormOneStepAndEmptyOnesVanish) {
-    UndoManager undo;
-    Counter counter{undo};
-    undo.beginUndoGrouping();
-    counter.change(1, "Inner");
-    undo.beginUndoGrouping();
-    counter.change(10, "Inner");
-    undo.endUndoGrouping();
-    undo.setActionName("Save Design System");
-    EXPECT_FALSE(undo.canUndo()); // still open
-    undo.endUndoGrouping();
-    EXPECT_EQ(undo.undoActionName(), "Save Design System");
-
-    undo.beginUndoGrouping();
-    undo.endUndoGrouping();
-    EXPECT_EQ(undo.undoCount(), 1);
-
-    undo.undo();
-    EXPECT_EQ(counter.value, 0);
-    EXPECT_EQ(undo.redoCount(), 1);
-    undo.redo();
-    EXPECT_EQ(counter.value, 11);
+    EXPECT_EQ(undo.undoCountForTesting(), 2);
 }
 
 TEST(UndoManager, AThrowingHandlerLeavesTheManagerUsable) {

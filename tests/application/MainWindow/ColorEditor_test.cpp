@@ -119,53 +119,55 @@ protected:
 TEST_F(ColorEditorTest, GamutRowAppearsJustOutsideSRGBAndMapsIn) {
     const auto editor = make(ColorValue::sRGB(1.0000005, 0.5, 0.5));
     editor->show();
-    EXPECT_TRUE(editor->gamutRow()->isHidden());
+    EXPECT_TRUE(editor->gamutRowForTesting()->isHidden());
     editor->setColor(ColorValue::sRGB(1.000002, 0.5, 0.5), std::nullopt);
-    ASSERT_FALSE(editor->gamutRow()->isHidden());
-    QTest::mouseClick(editor->gamutRow(), Qt::LeftButton, Qt::NoModifier,
-                      editor->gamutRow()->rect().center());
+    ASSERT_FALSE(editor->gamutRowForTesting()->isHidden());
+    QTest::mouseClick(editor->gamutRowForTesting(), Qt::LeftButton, Qt::NoModifier,
+                      editor->gamutRowForTesting()->rect().center());
     ASSERT_EQ(written.size(), 1);
     EXPECT_EQ(written[0], ColorValue::sRGB(1.000002, 0.5, 0.5).gamutMappedToSRGB());
-    EXPECT_TRUE(editor->gamutRow()->isHidden());
+    EXPECT_TRUE(editor->gamutRowForTesting()->isHidden());
     // Only the OKLCH sliders carry the warning.
     editor->setColor(ColorValue::displayP3(1, 0, 0), std::nullopt);
-    EXPECT_FALSE(editor->gamutRow()->isHidden());
-    editor->modeButton(Mode::hsb)->click();
-    EXPECT_TRUE(editor->gamutRow()->isHidden());
+    EXPECT_FALSE(editor->gamutRowForTesting()->isHidden());
+    editor->modeButtonForTesting(Mode::hsb)->click();
+    EXPECT_TRUE(editor->gamutRowForTesting()->isHidden());
 }
 
 TEST_F(ColorEditorTest, ModeIsStoredAndSharedByEditors) {
     defaults.setText(EditorChannels::modeKey, QStringLiteral("nonsense"));
     const auto editor = make(ColorValue::white());
-    EXPECT_TRUE(editor->modeButton(Mode::oklch)->isChecked());
-    EXPECT_EQ(editor->channelSliders()[0]->channel().label, QStringLiteral("L"));
-    editor->modeButton(Mode::rgb)->click();
+    EXPECT_TRUE(editor->modeButtonForTesting(Mode::oklch)->isChecked());
+    EXPECT_EQ(editor->channelSlidersForTesting()[0]->channelForTesting().label, QStringLiteral("L"));
+    editor->modeButtonForTesting(Mode::rgb)->click();
     EXPECT_EQ(defaults.string(EditorChannels::modeKey), QStringLiteral("rgb"));
-    EXPECT_EQ(editor->channelSliders()[0]->channel().label, QStringLiteral("R"));
+    EXPECT_EQ(editor->channelSlidersForTesting()[0]->channelForTesting().label, QStringLiteral("R"));
     EXPECT_EQ(make(ColorValue::white())->mode(), Mode::rgb);
 }
 
 TEST_F(ColorEditorTest, ResetButtonFollowsTheOriginal) {
     const auto editor = make(ColorValue::white());
-    ASSERT_TRUE(editor->resetButton());
-    EXPECT_FALSE(editor->resetButton()->isEnabled());
-    EXPECT_EQ(editor->resetButton()->toolTip(), QStringLiteral("Nothing to reset"));
+    ASSERT_TRUE(editor->resetButtonForTesting());
+    EXPECT_FALSE(editor->resetButtonForTesting()->isEnabled());
+    EXPECT_EQ(editor->resetButtonForTesting()->toolTip(), QStringLiteral("Nothing to reset"));
     editor->setColor(ColorValue::white(), ColorValue::sRGB(1, 0, 0));
-    EXPECT_TRUE(editor->resetButton()->isEnabled());
-    EXPECT_EQ(editor->resetButton()->toolTip(), QStringLiteral("Back to #ff0000, the color before editing"));
+    EXPECT_TRUE(editor->resetButtonForTesting()->isEnabled());
+    EXPECT_EQ(editor->resetButtonForTesting()->toolTip(),
+              QStringLiteral("Back to #ff0000, the color before editing"));
     int resets = 0;
     QObject::connect(editor.get(), &ColorEditor::resetRequested, [&] { ++resets; });
-    editor->resetButton()->click();
+    editor->resetButtonForTesting()->click();
     EXPECT_EQ(resets, 1);
-    EXPECT_TRUE(ColorEditor(defaults, ColorValue::white(), std::nullopt, false).resetButton() == nullptr);
+    EXPECT_TRUE(ColorEditor(defaults, ColorValue::white(), std::nullopt, false).resetButtonForTesting() ==
+                nullptr);
 }
 
 TEST_F(ColorEditorTest, DraggingWritesContinuousValuesAndHoldsTheBounds) {
     defaults.setText(EditorChannels::modeKey, QStringLiteral("hsb"));
     const auto editor = make(ColorValue::hsb({200, 0.5, 0.5}));
     editor->show();
-    ChannelSlider* hue = editor->channelSliders()[0];
-    QWidget* track = hue->track();
+    ChannelSlider* hue = editor->channelSlidersForTesting()[0];
+    QWidget* track = hue->trackForTesting();
     const int y = track->height() / 2;
     QTest::mousePress(track, Qt::LeftButton, Qt::NoModifier, QPoint(0, y));
     EXPECT_TRUE(*hue->pressed());
@@ -188,12 +190,12 @@ TEST_F(ColorEditorTest, PressedKnobStaysVisible) {
     // The red track of black runs from black to red: the knob is the only light thing on it.
     const auto editor = make(ColorValue::black());
     editor->show();
-    ChannelSlider* red = editor->channelSliders()[0];
-    QWidget* track = red->track();
+    ChannelSlider* red = editor->channelSlidersForTesting()[0];
+    QWidget* track = red->trackForTesting();
     const QPoint knobCentre(10, track->height() / 2);
     QTest::mousePress(track, Qt::LeftButton, Qt::NoModifier, knobCentre);
     ASSERT_TRUE(*red->pressed());
-    ASSERT_TRUE(testing::waitUntil([&] { return red->knobScale() > 1.29; }, 2000));
+    ASSERT_TRUE(testing::waitUntil([&] { return red->knobScaleForTesting() > 1.29; }, 2000));
     const QImage pressed = track->grab().toImage();
     pressed.save(testing::artifactPath(QStringLiteral("channel-slider-pressed.png")));
     EXPECT_GT(qGray(pressed.pixel(knobCentre)), 200);

@@ -236,11 +236,11 @@ TEST_F(DesignSystemTest, UpdatingADeletedPaletteChangesNothingAndStaysPut) {
     testing::nextEventLoopPass();
     model->setRoute(MainWindowRoute::system());
     Sounds::shared().played.clear();
-    const auto steps = library->undoManager().undoCount();
+    const auto steps = library->undoManager().undoCountForTesting();
 
     EXPECT_FALSE(page->update(source));
     EXPECT_FALSE(library->palette(id));
-    EXPECT_EQ(library->undoManager().undoCount(), steps);
+    EXPECT_EQ(library->undoManager().undoCountForTesting(), steps);
     EXPECT_TRUE(soundsPlayed().isEmpty());
     EXPECT_EQ(model->route(), MainWindowRoute::system());
     EXPECT_FALSE(page->sourcePalette());
@@ -269,10 +269,10 @@ TEST_F(DesignSystemWindow, ThePageShowsSeedsStripsAndTurnsToUpdateAfterSaving) {
     ASSERT_TRUE(
         testing::waitUntil([&] { return (page = window().findChild<DesignSystemPage*>()) != nullptr; }));
     EXPECT_EQ(page->chips().size(), 2);
-    EXPECT_EQ(page->strips().size(), qsizetype(page->pageModel().scales().size()));
+    EXPECT_EQ(page->stripsForTesting().size(), qsizetype(page->pageModelForTesting().scales().size()));
     EXPECT_TRUE(page->hues()->button(12)->isChecked());
-    EXPECT_EQ(page->nameField()->placeholderText(), page->pageModel().systemName());
-    EXPECT_EQ(page->saveControl()->button()->text(), QStringLiteral("Save as palette"));
+    EXPECT_EQ(page->nameFieldForTesting()->placeholderText(), page->pageModelForTesting().systemName());
+    EXPECT_EQ(page->saveControlForTesting()->button()->text(), QStringLiteral("Save as palette"));
 
     // A hue count outside the three choices checks none of them.
     model().setSystemHueCount(10);
@@ -281,15 +281,16 @@ TEST_F(DesignSystemWindow, ThePageShowsSeedsStripsAndTurnsToUpdateAfterSaving) {
 
     // The failed paste shows its line.
     pasteboard.contents = QStringLiteral("banana");
-    page->addSeedMenu()->actions().at(2)->trigger();
-    EXPECT_TRUE(page->pasteErrorLabel()->isVisibleTo(page));
+    page->addSeedMenuForTesting()->actions().at(2)->trigger();
+    EXPECT_TRUE(page->pasteErrorLabelForTesting()->isVisibleTo(page));
     screenshot(QStringLiteral("design-system-page-1040.png"));
 
     // Narrower: the lines wrap and every control stays on the page.
     ASSERT_TRUE(place(QRect(available().topLeft() + QPoint(20, 20), QSize(720, 760))));
-    EXPECT_TRUE(testing::waitUntil([&] { return !page->controls()->isWide(); }));
+    EXPECT_TRUE(testing::waitUntil([&] { return !page->controls()->isWideForTesting(); }));
     const QRect content = page->rect();
-    for (QWidget* control : std::initializer_list<QWidget*>{page->nameField(), page->hues()->button(16)}) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{page->nameFieldForTesting(), page->hues()->button(16)}) {
         const QRect at(control->mapTo(page, QPoint(0, 0)), control->size());
         EXPECT_TRUE(content.contains(at)) << control->objectName().toStdString();
     }
@@ -297,7 +298,7 @@ TEST_F(DesignSystemWindow, ThePageShowsSeedsStripsAndTurnsToUpdateAfterSaving) {
 
     // The brand chip's menu cannot remove the last seed.
     model().setSystemSeeds({srgb8(13, 117, 238)});
-    EXPECT_TRUE(page->pasteErrorLabel()->isVisibleTo(page)); // only adding a seed clears it
+    EXPECT_TRUE(page->pasteErrorLabelForTesting()->isVisibleTo(page)); // only adding a seed clears it
     QMenu menu;
     page->chips().first()->fillMenu(menu);
     QStringList titles;
@@ -308,7 +309,7 @@ TEST_F(DesignSystemWindow, ThePageShowsSeedsStripsAndTurnsToUpdateAfterSaving) {
     EXPECT_FALSE(menu.actions().last()->isEnabled());
     EXPECT_TRUE(isDestructive(menu.actions().last()));
 
-    page->saveControl()->button()->click();
+    page->saveControlForTesting()->button()->click();
     const auto id = model().systemSourceID();
     ASSERT_TRUE(id);
     ASSERT_TRUE(testing::waitUntil([&] { return model().route() == MainWindowRoute::palette(*id); }));
@@ -316,8 +317,8 @@ TEST_F(DesignSystemWindow, ThePageShowsSeedsStripsAndTurnsToUpdateAfterSaving) {
     model().setRoute(MainWindowRoute::system());
     ASSERT_TRUE(
         testing::waitUntil([&] { return (page = window().findChild<DesignSystemPage*>()) != nullptr; }));
-    EXPECT_EQ(page->saveControl()->button()->text(), QStringLiteral("Update palette"));
-    EXPECT_TRUE(page->editingLine()->isVisibleTo(page));
+    EXPECT_EQ(page->saveControlForTesting()->button()->text(), QStringLiteral("Update palette"));
+    EXPECT_TRUE(page->editingLineForTesting()->isVisibleTo(page));
     screenshot(QStringLiteral("design-system-page-editing-1040.png"));
 }
 

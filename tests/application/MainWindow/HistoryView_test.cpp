@@ -51,7 +51,7 @@ protected:
         return library->history().entries;
     }
     static void clickPick(HistoryView& view, const QUuid& id, Qt::KeyboardModifiers modifiers = {}) {
-        const auto tile = view.grid()->tileInViewport(id);
+        const auto tile = view.grid()->tileInViewportForTesting(id);
         ASSERT_TRUE(tile);
         QTest::mouseClick(view.grid()->viewport(), Qt::LeftButton, modifiers, tile->center().toPoint());
     }
@@ -67,19 +67,19 @@ protected:
 TEST_F(HistoryViewTest, GroupsPicksByDayInTheGridAndListsThemWhenNarrow) {
     const auto picks = spanningPicks();
     auto view = page(900);
-    EXPECT_FALSE(view->showsList());
-    ASSERT_EQ(view->groupTitles().size(), 3);
-    EXPECT_EQ(view->groupTitles()[0], "Today");
-    EXPECT_EQ(view->groupTitles()[1], "Yesterday");
-    EXPECT_EQ(view->groupTitles()[2], library->history().grouped(clock.now())[2].title);
+    EXPECT_FALSE(view->showsListForTesting());
+    ASSERT_EQ(view->groupTitlesForTesting().size(), 3);
+    EXPECT_EQ(view->groupTitlesForTesting()[0], "Today");
+    EXPECT_EQ(view->groupTitlesForTesting()[1], "Yesterday");
+    EXPECT_EQ(view->groupTitlesForTesting()[2], library->history().grouped(clock.now())[2].title);
     QList<Swatch> shown;
     for (const SwatchGridSection& section : view->grid()->sections())
         shown += section.swatches.toList();
     ASSERT_EQ(shown.size(), 4);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(shown[i].color, picks[i].color);
-    EXPECT_EQ(view->subtitleLabel()->text(), "4 colors");
-    EXPECT_TRUE(view->saveButton()->isEnabled());
+    EXPECT_EQ(view->subtitleLabelForTesting()->text(), "4 colors");
+    EXPECT_TRUE(view->saveButtonForTesting()->isEnabled());
 
     // Click the newest: it is selected and becomes the current colour.
     clickPick(*view, picks[0].id);
@@ -89,7 +89,7 @@ TEST_F(HistoryViewTest, GroupsPicksByDayInTheGridAndListsThemWhenNarrow) {
 
     model->setSelectedSwatchIDs({});
     view->resize(430, 520);
-    EXPECT_TRUE(testing::waitUntil([&] { return view->showsList(); }));
+    EXPECT_TRUE(testing::waitUntil([&] { return view->showsListForTesting(); }));
     SwatchList* list = view->list();
     QStringList headers;
     for (int row = 0; row < list->count(); ++row)
@@ -104,20 +104,22 @@ TEST_F(HistoryViewTest, GroupsPicksByDayInTheGridAndListsThemWhenNarrow) {
 TEST_F(HistoryViewTest, EmptyPageNamesTheHotKeyAndDisablesTheToolbar) {
     settings.setPickHotKey(KeyCombo{8, KeyCombo::option | KeyCombo::command});
     auto view = page(700);
-    EXPECT_TRUE(view->showsEmptyState());
-    EXPECT_EQ(view->emptyText()->text(), "Press Ctrl+Alt+C to grab a color from anywhere on screen.");
-    EXPECT_FALSE(view->saveButton()->isEnabled());
-    EXPECT_FALSE(view->moreButton()->isEnabled());
+    EXPECT_TRUE(view->showsEmptyStateForTesting());
+    EXPECT_EQ(view->emptyTextForTesting()->text(),
+              "Press Ctrl+Alt+C to grab a color from anywhere on screen.");
+    EXPECT_FALSE(view->saveButtonForTesting()->isEnabled());
+    EXPECT_FALSE(view->moreButtonForTesting()->isEnabled());
     view->grab().save(artifactPath("history-empty.png"));
     settings.setPickHotKey(std::nullopt);
-    EXPECT_EQ(view->emptyText()->text(), "Press the Pick button to grab a color from anywhere on screen.");
+    EXPECT_EQ(view->emptyTextForTesting()->text(),
+              "Press the Pick button to grab a color from anywhere on screen.");
 }
 
 TEST_F(HistoryViewTest, ToolbarSavesOnePaletteAndClearAsksFirst) {
     const auto picks = spanningPicks();
     auto view = page(900);
     const qsizetype before = library->palettes().size();
-    view->saveButton()->click();
+    view->saveButtonForTesting()->click();
     ASSERT_EQ(library->palettes().size(), before + 1);
     const Palette saved = library->palettes().last();
     EXPECT_EQ(saved.swatches.size(), picks.size());
@@ -126,19 +128,19 @@ TEST_F(HistoryViewTest, ToolbarSavesOnePaletteAndClearAsksFirst) {
     undo();
     EXPECT_EQ(library->palettes().size(), before);
 
-    emit view->moreMenu()->aboutToShow();
-    QAction* clear = item(*view->moreMenu(), "Clear recent picks…");
+    emit view->moreMenuForTesting()->aboutToShow();
+    QAction* clear = item(*view->moreMenuForTesting(), "Clear recent picks…");
     ASSERT_TRUE(clear);
     dialogs.nextButton = 1;
     clear->trigger();
     EXPECT_TRUE(testing::waitUntil([&] { return dialogs.alerts.size() == 1; }));
-    EXPECT_FALSE(view->showsEmptyState());
+    EXPECT_FALSE(view->showsEmptyStateForTesting());
     dialogs.nextButton = 0;
     clear->trigger();
-    EXPECT_TRUE(testing::waitUntil([&] { return view->showsEmptyState(); }));
+    EXPECT_TRUE(testing::waitUntil([&] { return view->showsEmptyStateForTesting(); }));
     EXPECT_EQ(undoName(), "Clear Recent Picks");
     undo();
-    EXPECT_TRUE(testing::waitUntil([&] { return !view->showsEmptyState(); }));
+    EXPECT_TRUE(testing::waitUntil([&] { return !view->showsEmptyStateForTesting(); }));
 }
 
 TEST_F(HistoryViewTest, InspectorShowsOnePickOrTheMultiSelection) {
@@ -152,11 +154,12 @@ TEST_F(HistoryViewTest, InspectorShowsOnePickOrTheMultiSelection) {
     model->setSelectedSwatchIDs({picks[0].id});
     auto* one = pane.findChild<HistoryInspector*>();
     ASSERT_TRUE(one);
-    EXPECT_EQ(one->hexLabel()->text(), "#" + picks[0].color.hex()); // lower case, unlike the tile caption
-    EXPECT_EQ(one->hexLabel()->text(), one->hexLabel()->text().toLower());
+    EXPECT_EQ(one->hexLabelForTesting()->text(),
+              "#" + picks[0].color.hex()); // lower case, unlike the tile caption
+    EXPECT_EQ(one->hexLabelForTesting()->text(), one->hexLabelForTesting()->text().toLower());
     EXPECT_EQ(ProfileBadge::textFor(picks[0].color.source), "Display P3");
     EXPECT_FALSE(one->badge()->text().isEmpty());
-    EXPECT_TRUE(testing::waitUntil([&] { return one->hexLabel()->isVisible(); }));
+    EXPECT_TRUE(testing::waitUntil([&] { return one->hexLabelForTesting()->isVisible(); }));
     QTest::qWait(30); // let the column lay out before the picture
     pane.grab().save(artifactPath("history-inspector.png"));
     model->setSelectedSwatchIDs({picks[1].id});
@@ -167,15 +170,15 @@ TEST_F(HistoryViewTest, InspectorShowsOnePickOrTheMultiSelection) {
     model->setSelectedSwatchIDs({picks[0].id, picks[1].id, picks[2].id});
     auto* many = pane.findChild<MultiSelectionInspector*>();
     ASSERT_TRUE(many);
-    EXPECT_EQ(many->countLabel()->text(), "3 colors selected");
+    EXPECT_EQ(many->countLabelForTesting()->text(), "3 colors selected");
     EXPECT_EQ(many->tiles().size(), 3);
-    EXPECT_FALSE(many->movePullDown());
-    EXPECT_EQ(many->deleteButton()->text(), "Remove from recent picks…");
-    EXPECT_TRUE(testing::waitUntil([&] { return many->countLabel()->isVisible(); }));
+    EXPECT_FALSE(many->movePullDownForTesting());
+    EXPECT_EQ(many->deleteButtonForTesting()->text(), "Remove from recent picks…");
+    EXPECT_TRUE(testing::waitUntil([&] { return many->countLabelForTesting()->isVisible(); }));
     QTest::qWait(30);
     pane.grab().save(artifactPath("history-multi-selection.png"));
 
-    many->deleteButton()->click();
+    many->deleteButtonForTesting()->click();
     EXPECT_TRUE(testing::waitUntil([&] { return library->history().entries.size() == 1; }));
     EXPECT_EQ(undoName(), "Remove 3 Picks");
     EXPECT_FALSE(pane.findChild<MultiSelectionInspector*>());
@@ -208,14 +211,14 @@ TEST_F(HistoryViewTest, GridSelectsDeletesAndDragsLikeAPalettePage) {
     QMetaObject::invokeMethod(grid, "copy");
     EXPECT_TRUE(testing::waitUntil([&] { return !pasteboard.text().isEmpty(); }));
     // A click on the empty space right of the last tile clears.
-    const QRectF last = *grid->tileInViewport(picks[3].id);
+    const QRectF last = *grid->tileInViewportForTesting(picks[3].id);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                       QPoint(grid->viewport()->width() - 4, int(last.center().y())));
     EXPECT_TRUE(model->selectedSwatchIDs().isEmpty());
 
     // The marquee over the first day's tiles.
-    const QRectF first = *grid->tileInViewport(picks[0].id);
-    const QRectF second = *grid->tileInViewport(picks[1].id);
+    const QRectF first = *grid->tileInViewportForTesting(picks[0].id);
+    const QRectF second = *grid->tileInViewportForTesting(picks[1].id);
     QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, (first.topLeft() - QPointF(6, 6)).toPoint());
     QMouseEvent move(QEvent::MouseMove, second.center(), grid->viewport()->mapToGlobal(second.center()),
                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
@@ -256,14 +259,14 @@ TEST_F(HistoryViewTest, PicksRemovalsAndUndoLeaveThePageAsAFreshOneShowsIt) {
     }
     library->recordPick(picks[2].color); // picked again: it moves up from yesterday
     ASSERT_TRUE(matchesAFreshPage());
-    ASSERT_EQ(view->groupTitles().first(), "Today");
+    ASSERT_EQ(view->groupTitlesForTesting().first(), "Today");
 
     library->removeFromHistory(picks[3].id); // last month's only pick: its group goes
     ASSERT_TRUE(matchesAFreshPage());
-    EXPECT_EQ(view->groupTitles().size(), 1);
+    EXPECT_EQ(view->groupTitlesForTesting().size(), 1);
     undo();
     ASSERT_TRUE(matchesAFreshPage());
-    EXPECT_EQ(view->groupTitles().size(), 2);
+    EXPECT_EQ(view->groupTitlesForTesting().size(), 2);
     library->nameLatestHistoryEntry(picks[2].color, "Again");
     ASSERT_TRUE(matchesAFreshPage());
     // A tile put in lands where a click finds it.
@@ -320,8 +323,8 @@ TEST_F(HistoryViewTest, APickRepaintsItsDayAndTheScreenMatchesAWholePaint) {
     testing::nextEventLoopPass();
     auto view = page(900);
     SwatchGrid* grid = view->grid();
-    ASSERT_FALSE(view->showsList());
-    ASSERT_GT(grid->gridLayout().sections()[0].columns, 6);
+    ASSERT_FALSE(view->showsListForTesting());
+    ASSERT_GT(grid->gridLayoutForTesting().sections()[0].columns, 6);
     QWidget* viewport = grid->viewport();
     PaintSpy paints(viewport);
     // Twice: the second paint draws the cells from their kept pictures.
@@ -344,7 +347,7 @@ TEST_F(HistoryViewTest, APickRepaintsItsDayAndTheScreenMatchesAWholePaint) {
     EXPECT_NE(after, before);
 
     // Today's day kept its one row: the days below were left alone.
-    const auto& today = grid->gridLayout().sections()[0];
+    const auto& today = grid->gridLayoutForTesting().sections()[0];
     EXPECT_EQ(grid->sections()[0].swatches.size(), 6);
     EXPECT_LT(repainted.bottom(), today.grid.bottom() + SwatchGridLayout::sectionSpacing);
 }

@@ -90,7 +90,7 @@ protected:
     }
     static QStringList names(const ColorAnalysisSections& sections) {
         QStringList out;
-        for (NearestRow* row : sections.nearestRows())
+        for (NearestRow* row : sections.nearestRowsForTesting())
             out.append(row->match().swatch.displayName());
         return out;
     }
@@ -115,25 +115,25 @@ TEST_F(InspectorAnalysisTest, NearestLeavesOutTheInspectedSwatchOnly) {
     EXPECT_EQ(listed.size(), ColorAnalysisSections::nearestLimit);
     EXPECT_EQ(listed.mid(0, 2), (QStringList{QStringLiteral("Twin"), QStringLiteral("Near")}));
     EXPECT_FALSE(listed.contains(QStringLiteral("Blue")));
-    NearestRow* first = sections.nearestRows().value(0);
-    EXPECT_EQ(first->distanceText(), QStringLiteral("exact"));
+    NearestRow* first = sections.nearestRowsForTesting().value(0);
+    EXPECT_EQ(first->distanceTextForTesting(), QStringLiteral("exact"));
     EXPECT_EQ(first->pathText(), QStringLiteral("Brand › Blues"));
     EXPECT_EQ(first->toolTip(), QStringLiteral("Copy “Twin”"));
 
     // A recent pick excludes nothing; rows of swatches still listed are kept.
     sections.setColor(blue, std::nullopt);
     EXPECT_EQ(names(sections).mid(0, 2), (QStringList{QStringLiteral("Blue"), QStringLiteral("Twin")}));
-    EXPECT_EQ(sections.nearestRows().value(1), first);
+    EXPECT_EQ(sections.nearestRowsForTesting().value(1), first);
 }
 
 TEST_F(InspectorAnalysisTest, NearestCardFollowsTheLibrary) {
     makeState();
     InspectorStack stack;
     ColorAnalysisSections sections(*state, stack, ColorValue::white(), std::nullopt);
-    EXPECT_TRUE(sections.nearestCard()->isHidden());
+    EXPECT_TRUE(sections.nearestCardForTesting()->isHidden());
     library->insert(palette(QStringLiteral("Empty"), {}), QStringLiteral("Add"));
-    EXPECT_FALSE(sections.nearestCard()->isHidden());
-    EXPECT_TRUE(sections.nearestRows().isEmpty());
+    EXPECT_FALSE(sections.nearestCardForTesting()->isHidden());
+    EXPECT_TRUE(sections.nearestRowsForTesting().isEmpty());
     library->insert(palette(QStringLiteral("Two"), {swatch(ColorValue::black(), QStringLiteral("Ink")),
                                                     swatch(ColorValue::white(), QString())}),
                     QStringLiteral("Add"));
@@ -148,7 +148,7 @@ TEST_F(InspectorAnalysisTest, NearestRowCopiesTheNameAndMarksItForOneSecond) {
     settings.setPlaySound(true);
     InspectorStack stack;
     ColorAnalysisSections sections(*state, stack, red, std::nullopt);
-    NearestRow* row = sections.nearestRows().value(0);
+    NearestRow* row = sections.nearestRowsForTesting().value(0);
     ASSERT_TRUE(row);
     row->resize(300, 34);
     QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, QPoint(150, 17));
@@ -157,33 +157,35 @@ TEST_F(InspectorAnalysisTest, NearestRowCopiesTheNameAndMarksItForOneSecond) {
     EXPECT_FALSE(state->lastCopiedColor().has_value());
     EXPECT_EQ(soundsPlayed(), QList<Sounds::Event>{Sounds::Event::copy});
     EXPECT_EQ(hudShows(), 0);
-    EXPECT_EQ(row->distanceText(), QStringLiteral("Copied"));
-    EXPECT_TRUE(testing::waitUntil([&] { return row->distanceText() == QStringLiteral("exact"); }, 2000));
+    EXPECT_EQ(row->distanceTextForTesting(), QStringLiteral("Copied"));
+    EXPECT_TRUE(
+        testing::waitUntil([&] { return row->distanceTextForTesting() == QStringLiteral("exact"); }, 2000));
 }
 
 TEST_F(InspectorAnalysisTest, ContrastNumbersAreOfTheRealColours) {
     makeState();
     InspectorStack stack;
     ColorAnalysisSections sections(*state, stack, ColorValue::white(), std::nullopt);
-    const auto rows = sections.contrastRows();
+    const auto rows = sections.contrastRowsForTesting();
     ASSERT_EQ(rows.size(), 4);
     ContrastPairRow* whiteText = rows[2];
-    EXPECT_EQ(whiteText->ratioText(), QStringLiteral("1.00"));
-    EXPECT_EQ(whiteText->levelText(), QStringLiteral("Fail"));
-    EXPECT_EQ(rows[1]->ratioText(), QStringLiteral("21.00")); // white on black
-    EXPECT_EQ(rows[1]->levelText(), QStringLiteral("AAA"));
-    EXPECT_TRUE(rows[1]->lcText().startsWith(QStringLiteral("Lc -")));
+    EXPECT_EQ(whiteText->ratioTextForTesting(), QStringLiteral("1.00"));
+    EXPECT_EQ(whiteText->levelTextForTesting(), QStringLiteral("Fail"));
+    EXPECT_EQ(rows[1]->ratioTextForTesting(), QStringLiteral("21.00")); // white on black
+    EXPECT_EQ(rows[1]->levelTextForTesting(), QStringLiteral("AAA"));
+    EXPECT_TRUE(rows[1]->lcTextForTesting().startsWith(QStringLiteral("Lc -")));
 
     const ColorValue red = ColorValue::sRGB8(220, 40, 40);
     sections.setColor(red, std::nullopt);
-    EXPECT_EQ(rows[0]->ratioText(), AnalysisTexts::ratioText(WCAG::ratio(red, ColorValue::white())));
-    const QColor normalSample = rows[0]->sampleText();
-    const QString ratio = rows[0]->ratioText();
-    const QString lc = rows[0]->lcText();
+    EXPECT_EQ(rows[0]->ratioTextForTesting(),
+              AnalysisTexts::ratioText(WCAG::ratio(red, ColorValue::white())));
+    const QColor normalSample = rows[0]->sampleTextForTesting();
+    const QString ratio = rows[0]->ratioTextForTesting();
+    const QString lc = rows[0]->lcTextForTesting();
     settings.setVisionSimulation(ColorVision::protanopia);
-    EXPECT_NE(rows[0]->sampleText(), normalSample);
-    EXPECT_EQ(rows[0]->ratioText(), ratio);
-    EXPECT_EQ(rows[0]->lcText(), lc);
+    EXPECT_NE(rows[0]->sampleTextForTesting(), normalSample);
+    EXPECT_EQ(rows[0]->ratioTextForTesting(), ratio);
+    EXPECT_EQ(rows[0]->lcTextForTesting(), lc);
     settings.setVisionSimulation(ColorVision::normal);
 }
 
@@ -192,19 +194,19 @@ TEST_F(InspectorAnalysisTest, FormatsCardFollowsThePreferencesAndOpensTheSheet) 
     settings.setShowP3Readout(false);
     InspectorStack stack;
     ColorAnalysisSections sections(*state, stack, ColorValue::sRGB8(1, 2, 3), std::nullopt);
-    ASSERT_FALSE(sections.formatRows().isEmpty());
-    EXPECT_EQ(sections.formatRows().first()->format().id, QStringLiteral("name"));
-    const auto before = sections.formatRows().size();
+    ASSERT_FALSE(sections.formatRowsForTesting().isEmpty());
+    EXPECT_EQ(sections.formatRowsForTesting().first()->format().id, QStringLiteral("name"));
+    const auto before = sections.formatRowsForTesting().size();
     settings.setShowP3Readout(true);
-    ASSERT_EQ(sections.formatRows().size(), before + 1);
-    EXPECT_EQ(sections.formatRows().last()->format().id, QStringLiteral("css-p3"));
+    ASSERT_EQ(sections.formatRowsForTesting().size(), before + 1);
+    EXPECT_EQ(sections.formatRowsForTesting().last()->format().id, QStringLiteral("css-p3"));
 
-    EXPECT_EQ(sections.allFormatsButton()->text(), QStringLiteral("All formats…"));
-    sections.allFormatsButton()->click();
-    ASSERT_TRUE(sections.allFormatsSheet());
-    EXPECT_TRUE(*sections.showAllFormats());
-    sections.allFormatsSheet()->reject();
-    EXPECT_FALSE(*sections.showAllFormats());
+    EXPECT_EQ(sections.allFormatsButtonForTesting()->text(), QStringLiteral("All formats…"));
+    sections.allFormatsButtonForTesting()->click();
+    ASSERT_TRUE(sections.allFormatsSheetForTesting());
+    EXPECT_TRUE(*sections.showAllFormatsForTesting());
+    sections.allFormatsSheetForTesting()->reject();
+    EXPECT_FALSE(*sections.showAllFormatsForTesting());
 }
 
 } // namespace

@@ -61,7 +61,7 @@ TEST_P(InspectorLooks, PlaceholderAndChosenEditModeStandOut) {
     window->show();
     ASSERT_TRUE(
         testing::waitUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
-    inspector->editor()->setMode(EditorChannels::Mode::hsb);
+    inspector->editorForTesting()->setMode(EditorChannels::Mode::hsb);
     testing::nextEventLoopPass();
     QtAppearance().apply(GetParam());
     testing::nextEventLoopPass();
@@ -79,7 +79,7 @@ TEST_P(InspectorLooks, PlaceholderAndChosenEditModeStandOut) {
         QRect(4, 2, name->fontMetrics().horizontalAdvance(name->placeholderText()) + 8, name->height() - 4));
     EXPECT_GE(testing::inkContrast(image, text, ground), 3.0);
 
-    auto* modes = inspector->editor()->findChild<QButtonGroup*>();
+    auto* modes = inspector->editorForTesting()->findChild<QButtonGroup*>();
     ASSERT_TRUE(modes);
     ASSERT_EQ(modes->checkedId(), int(EditorChannels::Mode::hsb));
     EXPECT_GE(testing::chosenSegmentContrast(window.get(), image, modes->buttons()), 2.0);

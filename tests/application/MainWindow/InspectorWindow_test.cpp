@@ -108,14 +108,14 @@ TEST_F(WindowTest, F2OnASelectedSwatchOpensItsNameForTyping) {
             inspector = window().findChild<SwatchInspector*>();
             return inspector && inspector->isVisible() && inspector->nameField()->hasFocus();
         })) << c.typed;
-        EXPECT_EQ(detail->inspectorPlacement(), c.whileTyping) << c.typed;
+        EXPECT_EQ(detail->inspectorPlacementForTesting(), c.whileTyping) << c.typed;
         EXPECT_EQ(inspector->nameField()->selectedText(), library->palette(brand.id)->swatches.first().name);
         QTest::keyClicks(inspector->nameField(), QString::fromLatin1(c.typed));
         EXPECT_EQ(library->palette(brand.id)->swatches.first().name, QString::fromLatin1(c.typed));
         if (c.width == 640) screenshot(QStringLiteral("library-window-swatch-f2-narrow.png"));
         QTest::keyClick(inspector->nameField(), Qt::Key_Return);
         EXPECT_TRUE(testing::waitUntil([&] { return swatches->hasFocus(); })) << c.typed;
-        EXPECT_EQ(detail->inspectorPlacement(), c.afterReturn) << c.typed;
+        EXPECT_EQ(detail->inspectorPlacementForTesting(), c.afterReturn) << c.typed;
         EXPECT_TRUE(model().inspectorShown());
     }
     model().setColumns(ColumnVisibility::all);

@@ -44,8 +44,8 @@ TEST_P(LibraryWindowFocus, EveryStopShowsItsFocusMark) {
     window().resize(1200, 760);
     model().setSelectedSwatchIDs({crimson.id});
     DetailColumn* detail = controller->view()->detail();
-    ASSERT_TRUE(
-        testing::waitUntil([&] { return detail->inspectorVisible() && detail->inspector()->isVisible(); }));
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return detail->inspectorVisibleForTesting() && detail->inspector()->isVisible(); }));
     window().activateWindow();
     ASSERT_TRUE(testing::waitUntil([&] { return window().isActiveWindow(); }));
 
@@ -69,7 +69,7 @@ TEST_P(LibraryWindowFocus, EveryStopShowsItsFocusMark) {
         for (const auto& stop : stops.mid(0, stops.size() - 1)) // the last is the first again
             if (sidebarList->parentWidget()->isAncestorOf(stop.widget))
                 columns << 0;
-            else if (detail->page()->isAncestorOf(stop.widget))
+            else if (detail->pageForTesting()->isAncestorOf(stop.widget))
                 columns << 1;
             else if (detail->inspector()->isAncestorOf(stop.widget))
                 columns << 2;
@@ -107,7 +107,7 @@ TEST_P(LibraryWindowFocus, EveryStopOfTheOtherPagesShowsItsFocusMark) {
         // The inspector slides out of the generator pages first.
         DetailColumn* detail = controller->view()->detail();
         ASSERT_TRUE(testing::waitUntil(
-            [&] { return detail->inspector()->isVisible() == detail->inspectorVisible(); }));
+            [&] { return detail->inspector()->isVisible() == detail->inspectorVisibleForTesting(); }));
         testing::waitUntil([] { return false; }, DetailColumn::slideMilliseconds + 50);
         sidebarList->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(testing::waitUntil([&] { return sidebarList->hasFocus(); }));

@@ -54,9 +54,11 @@ protected:
         window().resize(1200, 640);
         ASSERT_TRUE(testing::waitUntil([this] { return page() && page()->width() >= 480; }));
     }
-    PaletteView* page() { return qobject_cast<PaletteView*>(controller->view()->detail()->page()); }
+    PaletteView* page() { return qobject_cast<PaletteView*>(controller->view()->detail()->pageForTesting()); }
     QList<Swatch> swatches() { return library->palette(root.id)->swatches.toList(); }
-    QPoint tileCentre(const QUuid& id) { return page()->grid()->tileInViewport(id)->center().toPoint(); }
+    QPoint tileCentre(const QUuid& id) {
+        return page()->grid()->tileInViewportForTesting(id)->center().toPoint();
+    }
     void contextMenuOn(QWidget* target, const QPoint& at) {
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
         QCoreApplication::sendEvent(target, &event);

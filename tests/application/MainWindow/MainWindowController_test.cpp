@@ -100,71 +100,72 @@ TEST_F(WindowTest, TheInspectorColumnNeedsWidthARouteAndTheUsersWish) {
     window().showNormal();
     window().resize(1200, 700);
     ASSERT_TRUE(testing::waitUntil([&] { return detail->width() >= 900; }));
-    EXPECT_TRUE(detail->inspectorVisible());
+    EXPECT_TRUE(detail->inspectorVisibleForTesting());
 
     model().setRoute(MainWindowRoute::scale());
-    EXPECT_FALSE(detail->inspectorVisible());
-    EXPECT_FALSE(controller->toolbar()->inspectorButton()->isEnabled());
+    EXPECT_FALSE(detail->inspectorVisibleForTesting());
+    EXPECT_FALSE(controller->toolbarForTesting()->inspectorButtonForTesting()->isEnabled());
     model().setRoute(std::nullopt);
-    EXPECT_FALSE(detail->inspectorVisible());
-    EXPECT_FALSE(controller->toolbar()->layoutButton()->isEnabled());
+    EXPECT_FALSE(detail->inspectorVisibleForTesting());
+    EXPECT_FALSE(controller->toolbarForTesting()->layoutButtonForTesting()->isEnabled());
     const Palette palette = library->addPalette(QStringLiteral("Brand"));
     model().setRoute(MainWindowRoute::palette(palette.id));
-    EXPECT_TRUE(detail->inspectorVisible());
-    controller->toolbar()->inspectorButton()->trigger();
+    EXPECT_TRUE(detail->inspectorVisibleForTesting());
+    controller->toolbarForTesting()->inspectorButtonForTesting()->trigger();
     EXPECT_FALSE(model().inspectorShown());
-    EXPECT_FALSE(detail->inspectorVisible());
+    EXPECT_FALSE(detail->inspectorVisibleForTesting());
     EXPECT_TRUE(testing::waitUntil([&] { return !detail->inspector()->isVisible(); })); // after sliding out
-    controller->toolbar()->inspectorButton()->trigger();
-    EXPECT_TRUE(detail->inspectorVisible());
+    controller->toolbarForTesting()->inspectorButtonForTesting()->trigger();
+    EXPECT_TRUE(detail->inspectorVisibleForTesting());
     EXPECT_TRUE(detail->inspector()->isVisible());
     // It slides in over the page, which makes room for it once it is in.
     EXPECT_GT(detail->inspector()->x(), detail->width() - 340);
-    EXPECT_EQ(detail->page()->width(), detail->width());
+    EXPECT_EQ(detail->pageForTesting()->width(), detail->width());
     EXPECT_TRUE(testing::waitUntil([&] { return detail->inspector()->x() == detail->width() - 340; }));
-    EXPECT_TRUE(testing::waitUntil([&] { return detail->page()->width() == detail->width() - 341; }));
+    EXPECT_TRUE(
+        testing::waitUntil([&] { return detail->pageForTesting()->width() == detail->width() - 341; }));
     EXPECT_EQ(detail->inspector()->width(), 340);
 
     // Narrowing hides the column without changing what the user asked for.
     window().resize(800, 700);
     ASSERT_TRUE(testing::waitUntil([&] { return detail->width() < 700; }));
-    EXPECT_FALSE(detail->inspectorVisible());
+    EXPECT_FALSE(detail->inspectorVisibleForTesting());
     EXPECT_TRUE(model().inspectorShown());
     // There the button calls it over the page, which keeps its whole width,
     // and sends it away again; so does Escape in it, the keyboard going back
     // where it was.
-    controller->toolbar()->inspectorButton()->trigger();
-    EXPECT_EQ(detail->inspectorPlacement(), InspectorRules::Placement::overPage);
+    controller->toolbarForTesting()->inspectorButtonForTesting()->trigger();
+    EXPECT_EQ(detail->inspectorPlacementForTesting(), InspectorRules::Placement::overPage);
     EXPECT_TRUE(testing::waitUntil([&] {
         return detail->inspector()->x() == detail->width() - 340 &&
-               detail->page()->width() == detail->width();
+               detail->pageForTesting()->width() == detail->width();
     }));
-    controller->toolbar()->inspectorButton()->trigger();
-    EXPECT_FALSE(detail->inspectorVisible());
+    controller->toolbarForTesting()->inspectorButtonForTesting()->trigger();
+    EXPECT_FALSE(detail->inspectorVisibleForTesting());
     EXPECT_TRUE(testing::waitUntil([&] { return !detail->inspector()->isVisible(); }));
     EXPECT_TRUE(model().inspectorShown());
     QWidget* sidebarList = controller->view()->findChild<Sidebar*>()->list();
     sidebarList->setFocus();
     ASSERT_TRUE(testing::waitUntil([&] { return sidebarList->hasFocus(); }));
-    controller->toolbar()->inspectorButton()->trigger();
+    controller->toolbarForTesting()->inspectorButtonForTesting()->trigger();
     ASSERT_TRUE(detail->inspector()->isVisible());
     detail->inspector()->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    EXPECT_FALSE(detail->inspectorVisible());
+    EXPECT_FALSE(detail->inspectorVisibleForTesting());
     EXPECT_TRUE(sidebarList->hasFocus());
     // Widening shows the column beside the page again.
     window().resize(1200, 700);
-    EXPECT_TRUE(testing::waitUntil([&] { return detail->inspectorVisible(); }));
-    EXPECT_EQ(detail->inspectorPlacement(), InspectorRules::Placement::beside);
+    EXPECT_TRUE(testing::waitUntil([&] { return detail->inspectorVisibleForTesting(); }));
+    EXPECT_EQ(detail->inspectorPlacementForTesting(), InspectorRules::Placement::beside);
 }
 
 // Most launches never open the library window: it is built on its first showing.
 TEST_F(WindowTest, TheWindowIsBuiltOnItsFirstShowing) {
     MainWindowController& windowController = open();
-    EXPECT_EQ(windowController.libraryWindow(), nullptr);
-    EXPECT_EQ(windowController.toolbar(), nullptr);
+    EXPECT_EQ(windowController.libraryWindowForTesting(), nullptr);
+    EXPECT_EQ(windowController.toolbarForTesting(), nullptr);
     windowController.show();
-    ASSERT_NE(windowController.libraryWindow(), nullptr);
+    ASSERT_NE(windowController.libraryWindowForTesting(), nullptr);
     EXPECT_TRUE(shownAndExposed());
 }
 
@@ -177,7 +178,7 @@ TEST_F(WindowTest, ANameFieldAskedForBeforeTheWindowIsBuiltOpensWithIt) {
     windowController.show(MainWindowRoute::palette(palette.id));
     auto* sidebar = windowController.view()->findChild<Sidebar*>();
     ASSERT_NE(sidebar, nullptr);
-    EXPECT_EQ(sidebar->tree().renamingID(), palette.id);
+    EXPECT_EQ(sidebar->treeForTesting().renamingID(), palette.id);
     EXPECT_FALSE(windowController.model().renameRequest());
     EXPECT_TRUE(testing::waitUntil(
         [&] { return sidebar->renameField() && QApplication::focusWidget() == sidebar->renameField(); }));
@@ -191,10 +192,10 @@ TEST_F(WindowTest, ANameFieldAskedForBeforeTheWindowIsBuiltOpensWithIt) {
 TEST_F(WindowTest, TheInspectorsContentFollowsTheFirstFrameOrComesWhenNeeded) {
     open().show();
     InspectorPane* inspector = controller->view()->detail()->inspector();
-    EXPECT_FALSE(inspector->contentBuilt());
+    EXPECT_FALSE(inspector->contentBuiltForTesting());
     EXPECT_EQ(inspector->findChild<QWidget*>(QStringLiteral("inspector.empty")), nullptr);
     ASSERT_TRUE(shownAndExposed());
-    ASSERT_TRUE(testing::waitUntil([&] { return inspector->contentBuilt(); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return inspector->contentBuiltForTesting(); }));
     EXPECT_EQ(inspector->shown().kind, InspectorRules::Content::Kind::noHistorySelection);
     auto* empty = inspector->findChild<QWidget*>(QStringLiteral("inspector.empty"));
     ASSERT_NE(empty, nullptr);
@@ -208,9 +209,9 @@ TEST_F(WindowTest, TheInspectorsContentFollowsTheFirstFrameOrComesWhenNeeded) {
     model().setRoute(MainWindowRoute::palette(palette.id));
     controller->show();
     inspector = controller->view()->detail()->inspector();
-    EXPECT_FALSE(inspector->contentBuilt());
+    EXPECT_FALSE(inspector->contentBuiltForTesting());
     model().setSelectedSwatchIDs({QUuid::createUuid()});
-    EXPECT_TRUE(inspector->contentBuilt());
+    EXPECT_TRUE(inspector->contentBuiltForTesting());
     EXPECT_EQ(inspector->shown().kind, InspectorRules::Content::Kind::noPaletteSelection);
 }
 
@@ -225,10 +226,10 @@ TEST_F(WindowTest, AnEarlyWindowIsTakenOverAndItsContentIsInItsFirstFrame) {
     controller->show();
     // Shown before the event loop could paint: nothing waits for a later turn.
     EXPECT_TRUE(controller->view()->isVisible());
-    EXPECT_TRUE(controller->toolbar()->bar()->isVisible());
+    EXPECT_TRUE(controller->toolbarForTesting()->bar()->isVisible());
     ASSERT_TRUE(shownAndExposed());
-    EXPECT_TRUE(
-        testing::waitUntil([this] { return controller->view()->detail()->inspector()->contentBuilt(); }));
+    EXPECT_TRUE(testing::waitUntil(
+        [this] { return controller->view()->detail()->inspector()->contentBuiltForTesting(); }));
     EXPECT_TRUE(testing::waitUntil([this] { return near(window().frameGeometry(), available()); }));
     screenshot(QStringLiteral("library-window-early-first-frame.png"));
 
@@ -238,19 +239,19 @@ TEST_F(WindowTest, AnEarlyWindowIsTakenOverAndItsContentIsInItsFirstFrame) {
     QObject::connect(controller.get(), &MainWindowController::firstFrameShown, [&] { firstFrame = true; });
     ASSERT_TRUE(testing::waitUntil([&] { return firstFrame; }));
     controller->show();
-    EXPECT_TRUE(controller->view()->detail()->inspector()->contentBuilt());
+    EXPECT_TRUE(controller->view()->detail()->inspector()->contentBuiltForTesting());
 }
 
 TEST_F(WindowTest, TheLayoutButtonNamesTheLayoutItSwitchesTo) {
     // The toolbar is built with the window, on its first showing.
     open().show();
-    QAction* layout = controller->toolbar()->layoutButton();
+    QAction* layout = controller->toolbarForTesting()->layoutButtonForTesting();
     EXPECT_EQ(layout->text(), QStringLiteral("View as list"));
     layout->trigger();
     EXPECT_EQ(model().swatchLayout(), SwatchLayout::list);
     EXPECT_EQ(layout->text(), QStringLiteral("View as grid"));
     EXPECT_EQ(layout->toolTip(), QStringLiteral("View as grid"));
-    controller->toolbar()->sidebarButton()->trigger();
+    controller->toolbarForTesting()->sidebarButtonForTesting()->trigger();
     EXPECT_EQ(model().columns(), ColumnVisibility::detailOnly);
     EXPECT_FALSE(controller->view()->sidebar()->isVisibleTo(controller->view()));
 }
@@ -279,8 +280,8 @@ TEST_F(WindowTest, ADroppedImageAsksForExtractionAndOtherFilesAreImported) {
     EXPECT_EQ(model().extractRequest()->source, ExtractRequest::Source::image);
     // The picture is decoded by the sheet, off the main thread.
     EXPECT_EQ(model().extractRequest()->imageFile, png);
-    ASSERT_TRUE(controller->extractSheet());
-    controller->extractSheet()->reject();
+    ASSERT_TRUE(controller->extractSheetForTesting());
+    controller->extractSheetForTesting()->reject();
     EXPECT_FALSE(model().extractRequest());
 
     const QString css =
@@ -362,7 +363,7 @@ TEST_F(WindowTest, ADoubleClickOnTheToolbarBackgroundFollowsTheDesktop) {
     EXPECT_TRUE(testing::waitUntil([this] { return window().geometry().size() == QSize(900, 600); }));
 
     // A double click on a button only presses the button.
-    const QAction* layout = controller->toolbar()->layoutButton();
+    const QAction* layout = controller->toolbarForTesting()->layoutButtonForTesting();
     model().setRoute(MainWindowRoute::history());
     preference = QStringLiteral("Minimize");
     QTest::mouseDClick(bar->widgetForAction(const_cast<QAction*>(layout)), Qt::LeftButton);
@@ -395,14 +396,15 @@ TEST_F(WindowTest, EveryRouteHasItsPage) {
           Case{MainWindowRoute::scale(), "page.scale", "Scale", "route-scale.png"},
           Case{MainWindowRoute::system(), "page.system", "Design System", "route-system.png"}}) {
         model().setRoute(c.route);
-        EXPECT_EQ(controller->view()->detail()->page()->objectName(), c.page);
+        EXPECT_EQ(controller->view()->detail()->pageForTesting()->objectName(), c.page);
         EXPECT_EQ(window().windowTitle(), c.title);
         screenshot(c.file);
     }
     // The page of a palette that goes away turns into "Palette not found".
     model().setRoute(MainWindowRoute::palette(palette.id));
     library->deletePalette(palette.id);
-    EXPECT_EQ(controller->view()->detail()->page()->objectName(), QStringLiteral("page.paletteNotFound"));
+    EXPECT_EQ(controller->view()->detail()->pageForTesting()->objectName(),
+              QStringLiteral("page.paletteNotFound"));
 }
 
 } // namespace
@@ -440,12 +442,12 @@ TEST_F(WindowTest, ShowingLeavesNoFieldInEditingAndTheExtractSheetOpensWhatItMad
     const Palette made = library->addPalette(QStringLiteral("From photo"));
     model().setSelectedSwatchIDs({QUuid::createUuid()});
     model().setExtractRequest(ExtractRequest{});
-    ASSERT_TRUE(controller->extractSheet());
-    EXPECT_EQ(controller->extractSheet()->objectName(), QStringLiteral("fakeExtractSheet"));
+    ASSERT_TRUE(controller->extractSheetForTesting());
+    EXPECT_EQ(controller->extractSheetForTesting()->objectName(), QStringLiteral("fakeExtractSheet"));
     created(made);
     EXPECT_EQ(model().route(), MainWindowRoute::palette(made.id));
     EXPECT_TRUE(model().selectedSwatchIDs().isEmpty());
-    controller->extractSheet()->reject();
+    controller->extractSheetForTesting()->reject();
     EXPECT_FALSE(model().extractRequest());
 }
 
@@ -456,17 +458,18 @@ TEST_F(WindowTest, ThePickButtonOnTheScalePageSetsTheBaseColour) {
     const ColorValue picked = ColorValue::sRGB8(12, 200, 90);
     sampler.next = picked;
     model().setRoute(MainWindowRoute::scale());
-    EXPECT_EQ(controller->toolbar()->pickButton()->toolTip(),
+    EXPECT_EQ(controller->toolbarForTesting()->pickButtonForTesting()->toolTip(),
               QStringLiteral("Pick the base color from the screen"));
-    controller->toolbar()->pickButton()->trigger();
+    controller->toolbarForTesting()->pickButtonForTesting()->trigger();
     EXPECT_TRUE(testing::waitUntil([&] { return model().generatorBase() == picked; }));
     EXPECT_FALSE(pasteboard.contents.contains(QStringLiteral("0CC85A"), Qt::CaseInsensitive));
 
     // Elsewhere a pick is an ordinary pick that copies.
     model().setRoute(MainWindowRoute::history());
-    EXPECT_EQ(controller->toolbar()->pickButton()->toolTip(), QStringLiteral("Pick a color from the screen"));
+    EXPECT_EQ(controller->toolbarForTesting()->pickButtonForTesting()->toolTip(),
+              QStringLiteral("Pick a color from the screen"));
     sampler.next = ColorValue::sRGB8(1, 2, 3);
-    controller->toolbar()->pickButton()->trigger();
+    controller->toolbarForTesting()->pickButtonForTesting()->trigger();
     EXPECT_TRUE(testing::waitUntil([&] { return pasteboard.writes > 0; }));
     EXPECT_EQ(model().generatorBase(), picked);
 }

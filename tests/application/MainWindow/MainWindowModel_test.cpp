@@ -37,7 +37,7 @@ TEST_F(ModelTest, FreshDefaultsGiveTheInitialValues) {
     EXPECT_EQ(model.generatorRange(), ScaleRange::full);
     EXPECT_EQ(model.systemSeeds(), std::vector<ColorValue>{blue});
     EXPECT_EQ(model.systemHueCount(), 12);
-    EXPECT_EQ(model.systemCurve(), Curve::sevranta);
+    EXPECT_EQ(model.systemCurveForTesting(), Curve::sevranta);
     EXPECT_EQ(model.systemRange(), ScaleRange::full);
     EXPECT_EQ(model.systemSteps(), StepNaming::tailwind);
     EXPECT_TRUE(model.systemNeutrals());

@@ -39,12 +39,12 @@ protected:
         controller = std::make_unique<MainWindowController>(*state);
         return *controller;
     }
-    LibraryWindow& window() { return *controller->libraryWindow(); }
+    LibraryWindow& window() { return *controller->libraryWindowForTesting(); }
     MainWindowModel& model() { return controller->model(); }
     bool shownAndExposed() {
         return testing::waitUntil([this] {
             return window().isVisible() && window().windowHandle() && window().windowHandle()->isExposed() &&
-                   !window().framePending();
+                   !window().framePendingForTesting();
         });
     }
     // Places the window and waits until the window manager has settled on it.

@@ -38,21 +38,22 @@ TEST_F(MultiSelectionInspectorTest, ShowsTilesCountAndThePaletteControls) {
     auto view = inspector({b1, b2, b3}, SwatchSource::palette(brand.id));
     EXPECT_EQ(view->tiles().size(), 3);
     EXPECT_EQ(view->tiles()[2]->color(), b3.color);
-    EXPECT_EQ(view->countLabel()->text(), "3 colors selected");
+    EXPECT_EQ(view->countLabelForTesting()->text(), "3 colors selected");
     EXPECT_EQ(MultiSelectionInspector::countText(1), "1 colors selected");
-    EXPECT_TRUE(view->movePullDown());
-    EXPECT_EQ(view->deleteButton()->text(), "Delete from palette…");
-    EXPECT_EQ(view->copyButton()->text(), "Copy all as " + library->format(settings.defaultFormatID()).name);
+    EXPECT_TRUE(view->movePullDownForTesting());
+    EXPECT_EQ(view->deleteButtonForTesting()->text(), "Delete from palette…");
+    EXPECT_EQ(view->copyButtonForTesting()->text(),
+              "Copy all as " + library->format(settings.defaultFormatID()).name);
 }
 
 TEST_F(MultiSelectionInspectorTest, EveryActionIsOneNamedStep) {
     settings.setDefaultFormatID(ColorFormat::hex().id);
     auto view = inspector({b1, b3}, SwatchSource::palette(brand.id));
-    view->copyButton()->click();
+    view->copyButtonForTesting()->click();
     EXPECT_EQ(pasteboard.text(), FormatRenderer::render(ColorFormat::hex().templateText, b1.color) + "\n" +
                                      FormatRenderer::render(ColorFormat::hex().templateText, b3.color));
 
-    QAction* toOther = choose(*view->addPullDown(), "Other");
+    QAction* toOther = choose(*view->addPullDownForTesting(), "Other");
     ASSERT_TRUE(toOther);
     toOther->trigger();
     EXPECT_TRUE(testing::waitUntil([&] { return current(other).swatches.size() == 2; }));
@@ -61,7 +62,7 @@ TEST_F(MultiSelectionInspectorTest, EveryActionIsOneNamedStep) {
     EXPECT_TRUE(current(other).swatches.isEmpty());
 
     view = inspector({b1, b3}, SwatchSource::palette(brand.id));
-    QAction* moveToSolo = choose(*view->movePullDown(), "Solo");
+    QAction* moveToSolo = choose(*view->movePullDownForTesting(), "Solo");
     ASSERT_TRUE(moveToSolo);
     moveToSolo->trigger();
     EXPECT_TRUE(testing::waitUntil([&] { return current(solo).swatches.size() == 3; }));
@@ -72,7 +73,7 @@ TEST_F(MultiSelectionInspectorTest, EveryActionIsOneNamedStep) {
 
     view = inspector({b1, b3}, SwatchSource::palette(brand.id));
     const qsizetype before = library->palettes().size();
-    view->newPaletteButton()->click();
+    view->newPaletteButtonForTesting()->click();
     EXPECT_TRUE(testing::waitUntil([&] { return library->palettes().size() == before + 1; }));
     EXPECT_EQ(undoName(), "New Palette");
     EXPECT_EQ(model->route(), MainWindowRoute::palette(library->palettes().last().id));
@@ -80,7 +81,7 @@ TEST_F(MultiSelectionInspectorTest, EveryActionIsOneNamedStep) {
     EXPECT_EQ(library->palettes().size(), before);
 
     view = inspector({b1, b3}, SwatchSource::palette(brand.id));
-    view->deleteButton()->click();
+    view->deleteButtonForTesting()->click();
     EXPECT_TRUE(testing::waitUntil([&] { return current(brand).swatches.size() == 1; }));
     EXPECT_EQ(undoName(), "Delete 2 Colors");
     undo();

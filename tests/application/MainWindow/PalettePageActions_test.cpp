@@ -103,13 +103,13 @@ TEST_F(PageActionsTest, RenameAndDescriptionPrompts) {
     EXPECT_EQ(library->palette(palette.id)->name, QStringLiteral("New name"));
     EXPECT_EQ(lastStep(), QStringLiteral("Rename Palette"));
 
-    const qsizetype steps = library->undoManager().undoCount();
+    const qsizetype steps = library->undoManager().undoCountForTesting();
     for (const std::optional<QString>& ignored : {std::optional<QString>(" \t "), std::optional<QString>()}) {
         answer = ignored; // blank, then cancelled
         PalettePage::rename(*library, palette.id);
     }
     EXPECT_EQ(library->palette(palette.id)->name, QStringLiteral("New name"));
-    EXPECT_EQ(library->undoManager().undoCount(), steps);
+    EXPECT_EQ(library->undoManager().undoCountForTesting(), steps);
 
     answer = QStringLiteral("  For print\n");
     PalettePage::editDescription(*library, palette.id);
@@ -314,13 +314,13 @@ TEST_F(PageActionsTest, RemoveDuplicatesKeepsTheFirstOfEachHex) {
     EXPECT_EQ(lastStep(), QStringLiteral("Remove Duplicates"));
     EXPECT_TRUE(dialogs.alerts.isEmpty());
 
-    const qsizetype steps = library->undoManager().undoCount();
+    const qsizetype steps = library->undoManager().undoCountForTesting();
     EXPECT_EQ(PalettePage::removeDuplicates(*library, palette.id), 0);
     ASSERT_EQ(dialogs.alerts.size(), 1);
     EXPECT_EQ(dialogs.alerts[0].message, QStringLiteral("No duplicates"));
     EXPECT_EQ(dialogs.alerts[0].informativeText, QStringLiteral("Every color in “Brand” is unique."));
     testing::nextEventLoopPass();
-    EXPECT_EQ(library->undoManager().undoCount(), steps);
+    EXPECT_EQ(library->undoManager().undoCountForTesting(), steps);
 
     // A long name is quoted as every alert quotes one.
     const QString longName = QStringLiteral("Brand \U0001F468\u200D\U0001F469\u200D\U0001F467 ").repeated(60);

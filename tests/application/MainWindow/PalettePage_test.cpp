@@ -45,15 +45,16 @@ protected:
         window().resize(1200, 640);
         testing::waitUntil([this] { return page() && page()->width() >= 480; });
     }
-    PaletteView* page() { return qobject_cast<PaletteView*>(controller->view()->detail()->page()); }
+    PaletteView* page() { return qobject_cast<PaletteView*>(controller->view()->detail()->pageForTesting()); }
 };
 
 TEST_F(PalettePageTest, TitleSubtitleAndButtonsFollowThePalette) {
     ASSERT_TRUE(page());
-    EXPECT_EQ(page()->titleLabel()->text(), QStringLiteral("Brand"));
-    EXPECT_EQ(page()->subtitleLabel()->text(), QStringLiteral("5 colors · 1 sub-palettes · Marketing site"));
-    EXPECT_FALSE(page()->backButton()->isVisibleTo(page()));
-    EXPECT_FALSE(page()->editButton()->isVisibleTo(page()));
+    EXPECT_EQ(page()->titleLabelForTesting()->text(), QStringLiteral("Brand"));
+    EXPECT_EQ(page()->subtitleLabelForTesting()->text(),
+              QStringLiteral("5 colors · 1 sub-palettes · Marketing site"));
+    EXPECT_FALSE(page()->backButtonForTesting()->isVisibleTo(page()));
+    EXPECT_FALSE(page()->editButtonForTesting()->isVisibleTo(page()));
     EXPECT_FALSE(page()->showsEmptyState());
     EXPECT_FALSE(page()->showsList()); // wide enough for the grid
     screenshot(QStringLiteral("palette-page-grid.png"));
@@ -61,21 +62,21 @@ TEST_F(PalettePageTest, TitleSubtitleAndButtonsFollowThePalette) {
     model().setRoute(MainWindowRoute::palette(grandchild.id));
     ASSERT_TRUE(page());
     EXPECT_TRUE(page()->showsEmptyState());
-    EXPECT_EQ(page()->subtitleLabel()->text(), QStringLiteral("Brand › Blues · 0 colors"));
-    EXPECT_EQ(page()->backButton()->text(), QStringLiteral("Back to Blues"));
-    EXPECT_FALSE(page()->exportButton()->isEnabled());
+    EXPECT_EQ(page()->subtitleLabelForTesting()->text(), QStringLiteral("Brand › Blues · 0 colors"));
+    EXPECT_EQ(page()->backButtonForTesting()->text(), QStringLiteral("Back to Blues"));
+    EXPECT_FALSE(page()->exportButtonForTesting()->isEnabled());
     testing::waitUntil([] { return false; }, 600); // the sample tiles rise into place
     screenshot(QStringLiteral("palette-page-empty.png"));
 
     // The empty page's button adds the current colour; the page turns into the list.
     state->setCurrentColor(ColorValue::sRGB8(10, 20, 30));
-    page()->emptyState()->addButton()->click();
+    page()->emptyStateForTesting()->addButton()->click();
     EXPECT_EQ(library->palette(grandchild.id)->swatches.size(), 1);
     EXPECT_FALSE(page()->showsEmptyState());
-    EXPECT_TRUE(page()->exportButton()->isEnabled());
+    EXPECT_TRUE(page()->exportButtonForTesting()->isEnabled());
 
     model().setSelectedSwatchIDs({library->palette(grandchild.id)->swatches[0].id});
-    page()->backButton()->click();
+    page()->backButtonForTesting()->click();
     EXPECT_TRUE(testing::waitUntil([&] { return model().route() == MainWindowRoute::palette(child.id); }));
     EXPECT_TRUE(model().selectedSwatchIDs().isEmpty());
 }
@@ -86,9 +87,10 @@ TEST_F(PalettePageTest, ALongSubtitleEndsInAnEllipsisWithinThePage) {
                        "same shade number means the same lightness in every hue of the system");
     library->updatePalette(root.id, QStringLiteral("Edit"), std::nullopt, [&](Palette& p) { p.note = note; });
     window().resize(1280, 640);
-    ASSERT_TRUE(testing::waitUntil(
-        [this] { return page() && page()->subtitleLabel()->text().endsWith(QStringLiteral("system")); }));
-    QLabel* subtitle = page()->subtitleLabel();
+    ASSERT_TRUE(testing::waitUntil([this] {
+        return page() && page()->subtitleLabelForTesting()->text().endsWith(QStringLiteral("system"));
+    }));
+    QLabel* subtitle = page()->subtitleLabelForTesting();
     ASSERT_TRUE(testing::waitUntil([&] { return subtitle->width() > 0; }));
     const QRect shown(subtitle->mapTo(page(), QPoint(0, 0)), subtitle->size());
     EXPECT_LE(shown.right(), page()->rect().right());
@@ -101,7 +103,7 @@ TEST_F(PalettePageTest, ALongSubtitleEndsInAnEllipsisWithinThePage) {
 TEST_F(PalettePageTest, MoreMenuItemsAndPickIntoPalette) {
     ASSERT_TRUE(page());
     QStringList titles;
-    for (QAction* action : page()->moreMenu()->actions())
+    for (QAction* action : page()->moreMenuForTesting()->actions())
         titles.append(action->isSeparator() ? "—" : action->text());
     EXPECT_EQ(titles,
               (QStringList{"Rename…", "Edit description…", "—", "New sub-palette", "Add current color",
@@ -109,7 +111,7 @@ TEST_F(PalettePageTest, MoreMenuItemsAndPickIntoPalette) {
                            "Remove duplicates", "—", "Export…", "Copy all as Hex", "—", "Delete palette…"}));
 
     const auto trigger = [&](const QString& title) {
-        for (QAction* action : page()->moreMenu()->actions())
+        for (QAction* action : page()->moreMenuForTesting()->actions())
             if (action->text() == title) action->trigger();
         testing::waitUntil([] { return false; }, 20);
         return library->undoManager().undoActionName();
@@ -126,7 +128,7 @@ TEST_F(PalettePageTest, MoreMenuItemsAndPickIntoPalette) {
     model().setExportPalette(std::nullopt);
     screenshot(QStringLiteral("palette-page-after-menu.png"));
 
-    page()->pickButton()->click();
+    page()->pickButtonForTesting()->click();
     ASSERT_TRUE(state->pickHandler);
     auto handler = state->pickHandler;
     state->pickHandler = nullptr;
@@ -207,7 +209,7 @@ TEST_F(PalettePageTest, SidebarTakesFilesOnceAndShowsTheRowMenu) {
     EXPECT_EQ(linked.name, QStringLiteral("tokens"));
     EXPECT_EQ(model().route(), MainWindowRoute::palette(linked.id));
     ASSERT_TRUE(page());
-    EXPECT_EQ(page()->subtitleLabel()->text(), QStringLiteral("2 colors · from tokens.css"));
+    EXPECT_EQ(page()->subtitleLabelForTesting()->text(), QStringLiteral("2 colors · from tokens.css"));
 
     const int row = sidebar->rowOf(MainWindowRoute::palette(linked.id));
     ASSERT_GE(row, 0);

@@ -26,11 +26,11 @@ protected:
         AppStateTest::SetUp();
         makeState();
         model = std::make_unique<MainWindowModel>(defaults);
-        FileManager::setShared(&files);
+        FileManager::setSharedForTesting(&files);
         settings.setPlaySound(true);
     }
     void TearDown() override {
-        FileManager::setShared(nullptr);
+        FileManager::setSharedForTesting(nullptr);
         model.reset();
         AppStateTest::TearDown();
     }

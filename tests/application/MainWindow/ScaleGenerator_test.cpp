@@ -214,12 +214,12 @@ TEST_F(ScaleGeneratorTest, UpdatingADeletedPaletteChangesNothingAndStaysPut) {
     testing::nextEventLoopPass();
     model->setRoute(MainWindowRoute::scale());
     Sounds::shared().played.clear();
-    const auto undoSteps = library->undoManager().undoCount();
+    const auto undoSteps = library->undoManager().undoCountForTesting();
 
     const CurrentScale scale = generator->current();
     EXPECT_FALSE(generator->update(source, scale.colors, scale.labels));
     EXPECT_FALSE(library->palette(id));
-    EXPECT_EQ(library->undoManager().undoCount(), undoSteps);
+    EXPECT_EQ(library->undoManager().undoCountForTesting(), undoSteps);
     EXPECT_TRUE(soundsPlayed().isEmpty());
     EXPECT_EQ(model->route(), MainWindowRoute::scale());
     // The page falls back to saving a new palette.
@@ -262,12 +262,12 @@ TEST_F(ScaleGeneratorWindow, SavingTurnsTheToolbarIntoUpdate) {
     ScaleGeneratorPage* page = nullptr;
     ASSERT_TRUE(
         testing::waitUntil([&] { return (page = window().findChild<ScaleGeneratorPage*>()) != nullptr; }));
-    EXPECT_EQ(page->saveControl()->button()->text(), QStringLiteral("Save as palette"));
-    EXPECT_FALSE(page->editingLine()->isVisible());
-    EXPECT_EQ(page->strip()->colors().size(), 11u);
+    EXPECT_EQ(page->saveControlForTesting()->button()->text(), QStringLiteral("Save as palette"));
+    EXPECT_FALSE(page->editingLineForTesting()->isVisible());
+    EXPECT_EQ(page->stripForTesting()->colors().size(), 11u);
     screenshot(QStringLiteral("scale-page-1040.png"));
 
-    page->saveControl()->button()->click();
+    page->saveControlForTesting()->button()->click();
     const auto id = model().scaleSourceID();
     ASSERT_TRUE(id);
     ASSERT_TRUE(testing::waitUntil([&] { return model().route() == MainWindowRoute::palette(*id); }));
@@ -275,22 +275,22 @@ TEST_F(ScaleGeneratorWindow, SavingTurnsTheToolbarIntoUpdate) {
     model().setRoute(MainWindowRoute::scale());
     ASSERT_TRUE(
         testing::waitUntil([&] { return (page = window().findChild<ScaleGeneratorPage*>()) != nullptr; }));
-    EXPECT_EQ(page->saveControl()->button()->text(), QStringLiteral("Update palette"));
-    ASSERT_TRUE(page->saveControl()->button()->menu());
-    const auto items = page->saveControl()->button()->menu()->actions();
+    EXPECT_EQ(page->saveControlForTesting()->button()->text(), QStringLiteral("Update palette"));
+    ASSERT_TRUE(page->saveControlForTesting()->button()->menu());
+    const auto items = page->saveControlForTesting()->button()->menu()->actions();
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0]->text(),
               QStringLiteral("Update “") + library->palette(*id)->name + QStringLiteral("”"));
     EXPECT_EQ(items[1]->text(), QStringLiteral("Save as New Palette"));
-    EXPECT_TRUE(page->editingLine()->isVisibleTo(page));
+    EXPECT_TRUE(page->editingLineForTesting()->isVisibleTo(page));
     // The rows of a page made again span the table.
-    auto* scroll = page->table()->findChild<QScrollArea*>(QStringLiteral("stepScroll"));
+    auto* scroll = page->tableForTesting()->findChild<QScrollArea*>(QStringLiteral("stepScroll"));
     EXPECT_TRUE(testing::waitUntil([&] { return scroll->widget()->width() == scroll->viewport()->width(); }));
     screenshot(QStringLiteral("scale-page-editing-1040.png"));
 
-    page->editingLine()->startFreshButton()->click();
-    EXPECT_EQ(page->saveControl()->button()->text(), QStringLiteral("Save as palette"));
-    EXPECT_FALSE(page->editingLine()->isVisibleTo(page));
+    page->editingLineForTesting()->startFreshButtonForTesting()->click();
+    EXPECT_EQ(page->saveControlForTesting()->button()->text(), QStringLiteral("Save as palette"));
+    EXPECT_FALSE(page->editingLineForTesting()->isVisibleTo(page));
 }
 
 TEST_F(ScaleGeneratorWindow, TheTableActsOnlyOnExistingSteps) {
@@ -299,7 +299,7 @@ TEST_F(ScaleGeneratorWindow, TheTableActsOnlyOnExistingSteps) {
     ScaleGeneratorPage* page = nullptr;
     ASSERT_TRUE(
         testing::waitUntil([&] { return (page = window().findChild<ScaleGeneratorPage*>()) != nullptr; }));
-    StepTableView* table = page->table();
+    StepTableView* table = page->tableForTesting();
     table->clickRow(9, {});
     EXPECT_EQ(state->currentColor(), table->colors()[9]);
     table->clickRow(10, {.toggle = true});

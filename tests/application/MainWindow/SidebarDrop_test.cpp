@@ -106,7 +106,7 @@ TEST_F(SidebarDropTest, RowDropCopiesOnlySwatchesNotYetInTheTree) {
     const Swatch a = library->addSwatch(ColorValue::sRGB8(200, 0, 0), QStringLiteral("Red"), source.id);
     const Swatch b = library->addSwatch(ColorValue::sRGB8(0, 200, 0), QStringLiteral("Green"), source.id);
     testing::nextEventLoopPass();
-    const qsizetype steps = library->undoManager().undoCount();
+    const qsizetype steps = library->undoManager().undoCountForTesting();
     model->setRoute(MainWindowRoute::palette(source.id));
     Sounds::shared().played.clear();
 
@@ -123,7 +123,7 @@ TEST_F(SidebarDropTest, RowDropCopiesOnlySwatchesNotYetInTheTree) {
     EXPECT_EQ(soundsPlayed(), QList<Sounds::Event>{Sounds::Event::success});
     testing::nextEventLoopPass();
     EXPECT_EQ(library->undoManager().undoActionName(), QStringLiteral("Add 2 Colors"));
-    EXPECT_EQ(library->undoManager().undoCount(), steps + 1);
+    EXPECT_EQ(library->undoManager().undoCountForTesting(), steps + 1);
 
     // Onto its own palette or an ancestor: nothing, silently, no step.
     Sounds::shared().played.clear();
@@ -131,7 +131,7 @@ TEST_F(SidebarDropTest, RowDropCopiesOnlySwatchesNotYetInTheTree) {
     EXPECT_FALSE(SidebarDrop::dropOnRow(source.id, {{a.id, a.color, a.name}}, *state));
     testing::nextEventLoopPass();
     EXPECT_TRUE(soundsPlayed().isEmpty());
-    EXPECT_EQ(library->undoManager().undoCount(), steps + 1);
+    EXPECT_EQ(library->undoManager().undoCountForTesting(), steps + 1);
 
     // Colours from text have no id: always fresh, even twice in one drop.
     EXPECT_TRUE(SidebarDrop::dropOnRow(child.id, {{{}, a.color, {}}}, *state));

@@ -98,7 +98,7 @@ TEST_F(SidebarTreeTest, DraggingATopLevelPaletteStoresEveryPosition) {
     for (qsizetype i = 0; i < library->palettes().size(); ++i)
         EXPECT_EQ(library->palettes()[i].sortIndex, i);
     settle();
-    EXPECT_EQ(library->undoManager().undoCount(), 1);
+    EXPECT_EQ(library->undoManager().undoCountForTesting(), 1);
     EXPECT_EQ(library->undoManager().undoActionName(), QStringLiteral("Move Palette"));
     library->undoManager().undo();
     EXPECT_EQ(topLevel(), (QStringList{"A", "B", "C"}));
@@ -158,14 +158,14 @@ TEST_F(SidebarTreeTest, RenameRules) {
     EXPECT_EQ(library->undoManager().undoActionName(), QStringLiteral("Rename Palette"));
 
     // Escape stores nothing and adds no step; a later commit of that rename does nothing.
-    const qsizetype steps = library->undoManager().undoCount();
+    const qsizetype steps = library->undoManager().undoCountForTesting();
     tree->startRename(b.id);
     tree->setRenameText(QStringLiteral("Changed"));
     tree->cancelRename();
     tree->commitRename(b.id);
     settle();
     EXPECT_EQ(library->palette(b.id)->name, QStringLiteral("B"));
-    EXPECT_EQ(library->undoManager().undoCount(), steps);
+    EXPECT_EQ(library->undoManager().undoCountForTesting(), steps);
 
     // A palette deleted while being renamed ends the rename without a step.
     tree->startRename(b.id);

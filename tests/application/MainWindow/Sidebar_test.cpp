@@ -63,7 +63,7 @@ protected:
         QStringList names;
         for (int i = 0; i < sidebar->list()->count(); ++i) {
             QListWidgetItem* item = sidebar->list()->item(i);
-            QWidget* row = sidebar->paletteRowWidget(i);
+            QWidget* row = sidebar->paletteRowWidgetForTesting(i);
             if (!row) row = sidebar->list()->itemWidget(item); // a section header
             if (row) {
                 if (auto* name = row->findChild<QLabel*>(QStringLiteral("paletteName")))
@@ -86,7 +86,7 @@ protected:
         QListWidget* list = sidebar->list();
         for (int i = 0; i < list->count(); ++i) {
             QListWidgetItem* item = list->item(i);
-            QWidget* row = sidebar->paletteRowWidget(i);
+            QWidget* row = sidebar->paletteRowWidgetForTesting(i);
             if (!row) row = list->itemWidget(item); // a section header
             const auto* name = row ? row->findChild<QLabel*>(QStringLiteral("paletteName")) : nullptr;
             if (!name) {
@@ -113,11 +113,11 @@ protected:
         QStringList rows{"Library", "Recent picks", "Palettes"};
         const auto route = controller->model().route();
         for (const auto& visible :
-             SidebarTree::visiblePalettes(library->palettes(), sidebar->tree().expanded())) {
+             SidebarTree::visiblePalettes(library->palettes(), sidebar->treeForTesting().expanded())) {
             const Palette& p = visible.palette;
-            const QString chevron = p.children.isEmpty()               ? QString()
-                                    : sidebar->tree().isExpanded(p.id) ? QStringLiteral("Collapse")
-                                                                       : QStringLiteral("Expand");
+            const QString chevron = p.children.isEmpty()                         ? QString()
+                                    : sidebar->treeForTesting().isExpanded(p.id) ? QStringLiteral("Collapse")
+                                                                                 : QStringLiteral("Expand");
             const bool selected = route && route->paletteID == p.id;
             rows.append(QStringLiteral("%1 %2 (%3) [%4] %5%6")
                             .arg(visible.depth)
@@ -130,7 +130,7 @@ protected:
     int rowsMade() const {
         int n = 0;
         for (int i = 0; i < sidebar->list()->count(); ++i)
-            if (sidebar->paletteRowWidget(i)) ++n;
+            if (sidebar->paletteRowWidgetForTesting(i)) ++n;
         return n;
     }
     // How many palette rows are made, in the list or held out of view.
@@ -140,10 +140,10 @@ protected:
     }
     QWidget* rowWidget(const QUuid& id) const {
         const int row = sidebar->rowOf(MainWindowRoute::palette(id));
-        return row < 0 ? nullptr : sidebar->paletteRowWidget(row);
+        return row < 0 ? nullptr : sidebar->paletteRowWidgetForTesting(row);
     }
     QAction* menuItem(const QString& title) {
-        for (QAction* action : sidebar->addButton()->menu()->actions())
+        for (QAction* action : sidebar->addButtonForTesting()->menu()->actions())
             if (action->text() == title) return action;
         return nullptr;
     }
@@ -425,11 +425,12 @@ TEST_F(SidebarTest, ADoubleClickRenamesAndTheHeaderMenuAsksForAnExtraction) {
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
     EXPECT_EQ(model().route(), MainWindowRoute::palette(print.id)); // the first click still selects
     ASSERT_TRUE(editorFocused());
-    EXPECT_EQ(sidebar->tree().renamingID(), print.id);
+    EXPECT_EQ(sidebar->treeForTesting().renamingID(), print.id);
     EXPECT_EQ(sidebar->renameField()->text(), QStringLiteral("Print"));
     EXPECT_EQ(sidebar->renameField()->placeholderText(), QStringLiteral("Name"));
 
-    EXPECT_EQ(sidebar->addButton()->toolTip(), QStringLiteral("New palette, or import a CSS/tokens file"));
+    EXPECT_EQ(sidebar->addButtonForTesting()->toolTip(),
+              QStringLiteral("New palette, or import a CSS/tokens file"));
     menuItem(QStringLiteral("From Image, Camera or Website…"))->trigger();
     ASSERT_TRUE(model().extractRequest());
     EXPECT_EQ(model().extractRequest()->source, ExtractRequest::Source::image);
@@ -452,7 +453,7 @@ TEST_F(SidebarTest, AContextClickOnARowLeavesThePageAsItIs) {
 }
 
 TEST_F(SidebarTest, RenamingByKeyboard) {
-    sidebar->tree().startRename(print.id);
+    sidebar->treeForTesting().startRename(print.id);
     ASSERT_TRUE(editorFocused());
     QLineEdit* field = sidebar->renameField();
     field->selectAll();
@@ -464,10 +465,10 @@ TEST_F(SidebarTest, RenamingByKeyboard) {
     QTest::keyClick(sidebar->renameField(), Qt::Key_Return);
     EXPECT_TRUE(
         testing::waitUntil([&] { return library->palette(print.id)->name == QStringLiteral("Posters"); }));
-    EXPECT_FALSE(sidebar->tree().renamingID());
+    EXPECT_FALSE(sidebar->treeForTesting().renamingID());
 
     // Escape keeps the name.
-    sidebar->tree().startRename(print.id);
+    sidebar->treeForTesting().startRename(print.id);
     ASSERT_TRUE(editorFocused());
     sidebar->renameField()->selectAll();
     QTest::keyClicks(sidebar->renameField(), QStringLiteral("Gone"));
@@ -476,7 +477,7 @@ TEST_F(SidebarTest, RenamingByKeyboard) {
     EXPECT_EQ(library->palette(print.id)->name, QStringLiteral("Posters"));
 
     // Emptied and Return: "Untitled".
-    sidebar->tree().startRename(print.id);
+    sidebar->treeForTesting().startRename(print.id);
     ASSERT_TRUE(editorFocused());
     sidebar->renameField()->selectAll();
     QTest::keyClick(sidebar->renameField(), Qt::Key_Backspace);
@@ -493,13 +494,13 @@ TEST_F(SidebarTest, F2AndARenameRequestOpenTheNameField) {
     model().setRoute(MainWindowRoute::history());
     list->setFocus();
     QTest::keyClick(list, Qt::Key_F2);
-    EXPECT_FALSE(sidebar->tree().renamingID());
+    EXPECT_FALSE(sidebar->treeForTesting().renamingID());
 
     model().setRoute(MainWindowRoute::palette(print.id));
     list->setFocus();
     QTest::keyClick(list, Qt::Key_F2);
     ASSERT_TRUE(editorFocused());
-    EXPECT_EQ(sidebar->tree().renamingID(), print.id);
+    EXPECT_EQ(sidebar->treeForTesting().renamingID(), print.id);
     QTest::keyClicks(sidebar->renameField(), QStringLiteral("Posters"));
     QTest::keyClick(sidebar->renameField(), Qt::Key_Return);
     EXPECT_TRUE(
@@ -508,13 +509,13 @@ TEST_F(SidebarTest, F2AndARenameRequestOpenTheNameField) {
     EXPECT_TRUE(testing::waitUntil([&] { return QApplication::focusWidget() == list; }));
     QTest::keyClick(list, Qt::Key_F2);
     ASSERT_TRUE(editorFocused());
-    EXPECT_EQ(sidebar->tree().renamingID(), print.id);
+    EXPECT_EQ(sidebar->treeForTesting().renamingID(), print.id);
     QTest::keyClick(sidebar->renameField(), Qt::Key_Escape);
     EXPECT_TRUE(testing::waitUntil([&] { return QApplication::focusWidget() == list; }));
 
     model().setRenameRequest(tokens.id);
     ASSERT_TRUE(editorFocused());
-    EXPECT_EQ(sidebar->tree().renamingID(), tokens.id);
+    EXPECT_EQ(sidebar->treeForTesting().renamingID(), tokens.id);
     EXPECT_FALSE(model().renameRequest());
 }
 
@@ -563,14 +564,14 @@ TEST_F(SidebarTest, TreeKeysOpenCloseAndWalkThePaletteRows) {
     EXPECT_EQ(selected(), MainWindowRoute::palette(web.id));
     QTest::keyClick(list, Qt::Key_F2);
     ASSERT_TRUE(editorFocused());
-    EXPECT_EQ(sidebar->tree().renamingID(), web.id);
+    EXPECT_EQ(sidebar->treeForTesting().renamingID(), web.id);
     QTest::keyClick(sidebar->renameField(), Qt::Key_Escape);
 }
 
 TEST_F(SidebarTest, DraggingRowsReordersAsOneStepAndKeepsChildrenUnderTheirParent) {
     model().setRoute(MainWindowRoute::palette(web.id)); // Brand open: Brand, Web, Print, Design tokens
     testing::waitUntil([] { return false; }, 20);
-    const qsizetype steps = library->undoManager().undoCount();
+    const qsizetype steps = library->undoManager().undoCountForTesting();
     const int first = sidebar->rowOf(MainWindowRoute::palette(brand.id));
     // "Design tokens" dropped above the first palette row.
     sidebar->list()->onMove(sidebar->rowOf(MainWindowRoute::palette(tokens.id)), first);
@@ -578,7 +579,7 @@ TEST_F(SidebarTest, DraggingRowsReordersAsOneStepAndKeepsChildrenUnderTheirParen
     for (qsizetype i = 0; i < library->palettes().size(); ++i)
         EXPECT_EQ(library->palettes()[i].sortIndex, i);
     testing::waitUntil([] { return false; }, 20);
-    EXPECT_EQ(library->undoManager().undoCount(), steps + 1);
+    EXPECT_EQ(library->undoManager().undoCountForTesting(), steps + 1);
     EXPECT_EQ(library->undoManager().undoActionName(), QStringLiteral("Move Palette"));
 
     // Web dropped at the very end stays Brand's child.
@@ -654,9 +655,9 @@ TEST_F(SidebarTest, EachLibraryChangeAndItsUndoLeaveTheRowsAsAFreshSidebarWouldS
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
         QHash<QUuid, QPointer<QWidget>> before;
-        for (const auto& visible : sidebar->tree().visiblePalettes())
+        for (const auto& visible : sidebar->treeForTesting().visiblePalettes())
             before.insert(visible.palette.id, rowWidget(visible.palette.id));
-        const qsizetype steps = library->undoManager().undoCount();
+        const qsizetype steps = library->undoManager().undoCountForTesting();
         change.make();
         nextStep();
         EXPECT_EQ(describedRows(), expectedRows());
@@ -666,7 +667,7 @@ TEST_F(SidebarTest, EachLibraryChangeAndItsUndoLeaveTheRowsAsAFreshSidebarWouldS
             EXPECT_TRUE(it.value() && rowWidget(it.key()) == it.value())
                 << library->palette(it.key())->name.toStdString();
         }
-        while (library->undoManager().undoCount() > steps) {
+        while (library->undoManager().undoCountForTesting() > steps) {
             library->undoManager().undo();
             nextStep();
         }
@@ -674,9 +675,9 @@ TEST_F(SidebarTest, EachLibraryChangeAndItsUndoLeaveTheRowsAsAFreshSidebarWouldS
     }
     // Opening and closing a palette inserts and removes the rows below it only.
     QPointer<QWidget> tokensRow = rowWidget(tokens.id);
-    sidebar->tree().setExpanded(print.id, true);
+    sidebar->treeForTesting().setExpanded(print.id, true);
     EXPECT_EQ(describedRows(), expectedRows());
-    sidebar->tree().setExpanded(brand.id, false);
+    sidebar->treeForTesting().setExpanded(brand.id, false);
     EXPECT_EQ(describedRows(), expectedRows());
     EXPECT_EQ(model().route(), MainWindowRoute::palette(webDark.id)); // hidden, still the route
     EXPECT_TRUE(tokensRow && rowWidget(tokens.id) == tokensRow);
@@ -685,9 +686,9 @@ TEST_F(SidebarTest, EachLibraryChangeAndItsUndoLeaveTheRowsAsAFreshSidebarWouldS
 TEST_F(SidebarTest, ARenameStartedWhileAnotherIsOpenTakesOver) {
     // Print is being renamed (its field lost the focus to a sheet, say) when
     // a rename of Brand, above it, starts: Brand's field stores its name.
-    sidebar->tree().startRename(print.id);
+    sidebar->treeForTesting().startRename(print.id);
     ASSERT_TRUE(editorFocused());
-    sidebar->tree().startRename(brand.id);
+    sidebar->treeForTesting().startRename(brand.id);
     ASSERT_TRUE(testing::waitUntil([&] {
         return sidebar->renameField() && sidebar->renameField()->text() == QStringLiteral("Brand") &&
                QApplication::focusWidget() == sidebar->renameField();
@@ -701,7 +702,7 @@ TEST_F(SidebarTest, ARenameStartedWhileAnotherIsOpenTakesOver) {
 }
 
 TEST_F(SidebarTest, ARenameSurvivesRowsMovingAroundIt) {
-    sidebar->tree().startRename(tokens.id);
+    sidebar->treeForTesting().startRename(tokens.id);
     ASSERT_TRUE(editorFocused());
     QTest::keyClicks(sidebar->renameField(), QStringLiteral("Tok"));
     QPointer<QLineEdit> field = sidebar->renameField();
@@ -759,7 +760,7 @@ TEST_F(SidebarTest, InABigLibraryOnlyRowsNearTheViewHaveWidgetsAndScrolledToRows
         const QRect rect = list->visualItemRect(list->item(i));
         if (!rect.intersects(list->viewport()->rect()) || !(list->item(i)->flags() & Qt::ItemIsDragEnabled))
             continue;
-        QWidget* row = sidebar->paletteRowWidget(i);
+        QWidget* row = sidebar->paletteRowWidgetForTesting(i);
         ASSERT_NE(row, nullptr) << i;
         EXPECT_EQ(row->mapTo(list->viewport(), QPoint(0, 0)), rect.topLeft());
     }
@@ -773,7 +774,7 @@ TEST_F(SidebarTest, InABigLibraryOnlyRowsNearTheViewHaveWidgetsAndScrolledToRows
     for (int i = 0; i < list->count(); ++i) {
         const QRect rect = list->visualItemRect(list->item(i));
         if (rect.intersects(list->viewport()->rect()) && (list->item(i)->flags() & Qt::ItemIsDragEnabled))
-            EXPECT_NE(sidebar->paletteRowWidget(i), nullptr) << i;
+            EXPECT_NE(sidebar->paletteRowWidgetForTesting(i), nullptr) << i;
     }
     screenshot(QStringLiteral("sidebar-big-library-top.png"));
 }
@@ -802,7 +803,7 @@ TEST_F(SidebarTest, RowsMadeWhileScrollingAreKeptUpToABound) {
     for (int i = 0; i < list->count(); ++i) {
         const QRect rect = list->visualItemRect(list->item(i));
         if (rect.intersects(list->viewport()->rect()) && (list->item(i)->flags() & Qt::ItemIsDragEnabled))
-            EXPECT_NE(sidebar->paletteRowWidget(i), nullptr) << i;
+            EXPECT_NE(sidebar->paletteRowWidgetForTesting(i), nullptr) << i;
     }
 }
 

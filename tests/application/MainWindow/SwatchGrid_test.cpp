@@ -102,7 +102,7 @@ protected:
         testing::nextEventLoopPass();
 
         grid = std::make_unique<SwatchGrid>(*state, *model, *selection);
-        grid->setDragStarter(&starter);
+        grid->setDragStarterForTesting(&starter);
         QObject::connect(library.get(), &Library::palettesChanged, grid.get(), [this] { reload(); });
         reload();
         grid->resize(740, 460);
@@ -124,7 +124,7 @@ protected:
     void reload() {
         if (const auto palette = library->palette(root.id)) grid->setPalette(*palette);
     }
-    QPoint center(const QUuid& id) { return grid->tileInViewport(id)->center().toPoint(); }
+    QPoint center(const QUuid& id) { return grid->tileInViewportForTesting(id)->center().toPoint(); }
     void mouse(QEvent::Type type, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
         QMouseEvent event(type, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton, buttons, modifiers);
@@ -167,7 +167,7 @@ TEST_F(SwatchGridTest, CaptionsThatStartAlikeAreToldApartAndWholeOnHover) {
     QSet<QString> shown;
     for (qsizetype i = 0; i < section.swatches.size(); ++i) {
         const Swatch& swatch = section.swatches[i];
-        const QRectF caption = grid->gridLayout().captionRect(0, i);
+        const QRectF caption = grid->gridLayoutForTesting().captionRect(0, i);
         const QString text =
             SwatchCell::layOutCaption(swatch.name, caption.width(), section.captionApart(i, caption.width()))
                 .text;
@@ -240,7 +240,7 @@ TEST_F(SwatchGridTest, ClicksWithCtrlAndShiftGoThroughTheSelectionRules) {
 
 TEST_F(SwatchGridTest, AMarqueeOverEmptySpaceSelectsTheTilesItCrosses) {
     click(child[0]);
-    const QRectF first = *grid->tileInViewport(own[0]);
+    const QRectF first = *grid->tileInViewportForTesting(own[0]);
     const QPoint start(5, 5); // the padding above the first row
     mouse(QEvent::MouseButtonPress, start);
     mouse(QEvent::MouseMove, start + QPoint(2, 1)); // under the minimum distance: no marquee yet
@@ -293,7 +293,7 @@ TEST_F(SwatchGridTest, KeysMoveSelectAllClearCopyAndDelete) {
     key(Qt::Key_Delete);
     EXPECT_EQ(undoName(), "Delete 2 Colors");
     EXPECT_EQ(ownOrder(), own.mid(0, 4));
-    EXPECT_FALSE(grid->tileInViewport(own[4])) << "the grid follows the library";
+    EXPECT_FALSE(grid->tileInViewportForTesting(own[4])) << "the grid follows the library";
 }
 
 TEST_F(SwatchGridTest, DraggingASelectedTileCarriesTheSelectionAndAnUnselectedOneOnlyItself) {
@@ -427,12 +427,12 @@ TEST_F(SwatchGridTest, ScreenshotsAtTwoZoomsAndOnlyVisibleTilesArePainted) {
     click(own[1]);
     click(own[2], Qt::ControlModifier);
     grid->viewport()->repaint();
-    EXPECT_EQ(grid->gridLayout().sections()[0].tile, 59);
+    EXPECT_EQ(grid->gridLayoutForTesting().sections()[0].tile, 59);
     // On the screen the tiles are painted from the kept pictures: a plain and a selected rounding.
-    EXPECT_EQ(grid->keptTiles().edgePictures(), 2);
+    EXPECT_EQ(grid->keptTilesForTesting().edgePicturesForTesting(), 2);
     grid->viewport()->grab().save(testing::artifactPath("swatch-grid-zoom-1.0.png"));
     model->setGridZoom(1.5);
-    EXPECT_EQ(grid->gridLayout().sections()[0].tile, 88);
+    EXPECT_EQ(grid->gridLayoutForTesting().sections()[0].tile, 88);
     grid->viewport()->grab().save(testing::artifactPath("swatch-grid-zoom-1.5.png"));
 
     const QDateTime at = clock.now();
@@ -444,8 +444,8 @@ TEST_F(SwatchGridTest, ScreenshotsAtTwoZoomsAndOnlyVisibleTilesArePainted) {
     grid->setPalette(big);
     grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum() / 2);
     grid->viewport()->repaint();
-    EXPECT_GT(grid->lastPaintedTiles(), 0);
-    EXPECT_LT(grid->lastPaintedTiles(), 100);
+    EXPECT_GT(grid->lastPaintedTilesForTesting(), 0);
+    EXPECT_LT(grid->lastPaintedTilesForTesting(), 100);
 }
 
 } // namespace
@@ -556,14 +556,14 @@ TEST(SwatchGridPictureTest, KeptTilesAndCaptionsPaintWhatThePlainCellsPaint) {
         render(&tiles);
         const QImage kept = render(&tiles); // the second paint draws from what the first kept
         const bool whole = c.shift == std::round(c.shift) && c.ratio != 1.5;
-        if (whole) EXPECT_GT(tiles.edgePictures(), 0);
-        EXPECT_GT(tiles.captions(), 0);
+        if (whole) EXPECT_GT(tiles.edgePicturesForTesting(), 0);
+        EXPECT_GT(tiles.captionsForTesting(), 0);
         // From the second paint on a cell is one kept picture, tile and
         // caption; it must be exactly what the cell painted in parts was.
         if (whole)
-            EXPECT_GT(tiles.cellPictures(), 0);
+            EXPECT_GT(tiles.cellPicturesForTesting(), 0);
         else
-            EXPECT_EQ(tiles.cellPictures(), 0);
+            EXPECT_EQ(tiles.cellPicturesForTesting(), 0);
         const QImage whole3 = render(&tiles);
         QImage wholeMap;
         const Difference wholeDifference = compare(kept, whole3, 0, &wholeMap);
@@ -620,14 +620,14 @@ TEST(SwatchGridPictureTest, AWidthComeBackToLaysOutNoCaptionAgain) {
                         fixture.selected, same, QApplication::palette(), true, &tiles);
         return image;
     };
-    ElisionCache::clear();
-    const qsizetype before = ElisionCache::linesLaidOut();
+    ElisionCache::clearForTesting();
+    const qsizetype before = ElisionCache::linesLaidOutForTesting();
     const QImage first = render(620);
-    EXPECT_GT(ElisionCache::linesLaidOut(), before); // the captions are the kept lines
+    EXPECT_GT(ElisionCache::linesLaidOutForTesting(), before); // the captions are the kept lines
     render(380);
-    const qsizetype seen = ElisionCache::linesLaidOut();
+    const qsizetype seen = ElisionCache::linesLaidOutForTesting();
     EXPECT_EQ(render(620), first);
-    EXPECT_EQ(ElisionCache::linesLaidOut(), seen);
+    EXPECT_EQ(ElisionCache::linesLaidOutForTesting(), seen);
 }
 
 } // namespace

@@ -79,26 +79,27 @@ protected:
         window->activateWindow();
         return testing::waitUntil([&] { return QApplication::activeWindow() == window.get(); });
     }
-    qsizetype steps() const { return library->undoManager().undoCount(); }
+    qsizetype steps() const { return library->undoManager().undoCountForTesting(); }
 };
 
 TEST_F(SwatchInspectorTest, HeaderShowsTheNameAndThePathInnermostFirst) {
     SwatchInspector& inspector = open(otherID);
     EXPECT_EQ(inspector.nameField()->text(), QStringLiteral("Glass"));
-    EXPECT_EQ(inspector.pathLabel()->text(), QStringLiteral("Blues › Brand"));
-    EXPECT_EQ(inspector.profileBadge()->text(), QStringLiteral("Display P3"));
-    EXPECT_EQ(inspector.noteSection()->noteLabel()->text(), QStringLiteral("Hover fills"));
-    EXPECT_EQ(inspector.noteSection()->trailingButton()->text(), QStringLiteral("Edit"));
+    EXPECT_EQ(inspector.pathLabelForTesting()->text(), QStringLiteral("Blues › Brand"));
+    EXPECT_EQ(inspector.profileBadgeForTesting()->text(), QStringLiteral("Display P3"));
+    EXPECT_EQ(inspector.noteSectionForTesting()->noteLabelForTesting()->text(),
+              QStringLiteral("Hover fills"));
+    EXPECT_EQ(inspector.noteSectionForTesting()->trailingButtonForTesting()->text(), QStringLiteral("Edit"));
     // The analysis leaves the inspected swatch out.
-    for (auto* row : inspector.analysis()->nearestRows())
+    for (auto* row : inspector.analysisForTesting()->nearestRowsForTesting())
         EXPECT_NE(row->match().swatch.id, otherID);
 }
 
 TEST_F(SwatchInspectorTest, SliderDragIsOneEditColorStep) {
     SwatchInspector& inspector = open();
     ASSERT_TRUE(showActive());
-    inspector.editor()->setMode(EditorChannels::Mode::oklch);
-    QWidget* track = inspector.editor()->channelSliders()[0]->track();
+    inspector.editorForTesting()->setMode(EditorChannels::Mode::oklch);
+    QWidget* track = inspector.editorForTesting()->channelSlidersForTesting()[0]->trackForTesting();
     const int y = track->height() / 2;
     QTest::mousePress(track, Qt::LeftButton, Qt::NoModifier, QPoint(30, y));
     for (int x = 40; x <= 120; x += 20) {
@@ -115,7 +116,7 @@ TEST_F(SwatchInspectorTest, SliderDragIsOneEditColorStep) {
     EXPECT_EQ(edited.original, a);
     EXPECT_EQ(state->currentColor(), edited.color);
     // The slider that was dragged is the one still shown.
-    EXPECT_EQ(inspector.editor()->channelSliders()[0]->track(), track);
+    EXPECT_EQ(inspector.editorForTesting()->channelSlidersForTesting()[0]->trackForTesting(), track);
     library->undoManager().undo();
     EXPECT_EQ(stored(swatchID).color, a);
     EXPECT_FALSE(stored(swatchID).original.has_value());
@@ -123,28 +124,28 @@ TEST_F(SwatchInspectorTest, SliderDragIsOneEditColorStep) {
 
 TEST_F(SwatchInspectorTest, ResetAfterTwoEditsReturnsToTheStart) {
     SwatchInspector& inspector = open();
-    inspector.edits().editColor(b);
+    inspector.editsForTesting().editColor(b);
     testing::nextEventLoopPass();
     clock.advance(300);
-    inspector.edits().editColor(c);
+    inspector.editsForTesting().editColor(c);
     testing::nextEventLoopPass();
     EXPECT_EQ(stored(swatchID).original, a);
-    ASSERT_TRUE(inspector.editor()->resetButton()->isEnabled());
+    ASSERT_TRUE(inspector.editorForTesting()->resetButtonForTesting()->isEnabled());
     clock.advance(300);
-    inspector.editor()->resetButton()->click();
+    inspector.editorForTesting()->resetButtonForTesting()->click();
     testing::nextEventLoopPass();
     EXPECT_EQ(stored(swatchID).color, a);
     EXPECT_FALSE(stored(swatchID).original.has_value());
     EXPECT_EQ(state->currentColor(), a);
-    EXPECT_FALSE(inspector.editor()->resetButton()->isEnabled());
+    EXPECT_FALSE(inspector.editorForTesting()->resetButtonForTesting()->isEnabled());
     EXPECT_EQ(steps(), 1);
 
     // Away and back by hand: no original, but the step stays.
     clock.advance(2000);
-    inspector.edits().editColor(b);
+    inspector.editsForTesting().editColor(b);
     testing::nextEventLoopPass();
     clock.advance(2000);
-    inspector.edits().editColor(a);
+    inspector.editsForTesting().editColor(a);
     testing::nextEventLoopPass();
     EXPECT_FALSE(stored(swatchID).original.has_value());
     EXPECT_EQ(steps(), 3);
@@ -153,10 +154,10 @@ TEST_F(SwatchInspectorTest, ResetAfterTwoEditsReturnsToTheStart) {
 
 TEST_F(SwatchInspectorTest, UnchangedWritesFormNoStepAndNoSave) {
     SwatchInspector& inspector = open();
-    inspector.edits().editColor(a);
-    inspector.edits().rename(QStringLiteral("Sky"));
-    inspector.edits().editNote(QString());
-    inspector.edits().reset();
+    inspector.editsForTesting().editColor(a);
+    inspector.editsForTesting().rename(QStringLiteral("Sky"));
+    inspector.editsForTesting().editNote(QString());
+    inspector.editsForTesting().reset();
     testing::nextEventLoopPass();
     EXPECT_EQ(steps(), 0);
     EXPECT_FALSE(library->hasPendingSaves());
@@ -165,14 +166,14 @@ TEST_F(SwatchInspectorTest, UnchangedWritesFormNoStepAndNoSave) {
 
     // A swatch that is gone takes no edit, but the current colour follows.
     library->removeSwatch(swatchID, bluesID);
-    inspector.edits().editColor(b);
+    inspector.editsForTesting().editColor(b);
     EXPECT_EQ(state->currentColor(), b);
 }
 
 TEST_F(SwatchInspectorTest, RenamingJustAfterAColourEditJoinsItsStep) {
     SwatchInspector& inspector = open();
     ASSERT_TRUE(showActive());
-    inspector.edits().editColor(b);
+    inspector.editsForTesting().editColor(b);
     testing::nextEventLoopPass();
     clock.advance(500);
     InlineField* name = inspector.nameField();
@@ -205,7 +206,7 @@ TEST_F(SwatchInspectorTest, VisitingTheColourFieldLeavesATranslucentP3SwatchAlon
     SwatchInspector& inspector = open(otherID);
     ASSERT_TRUE(showActive());
     const Swatch before = stored(otherID);
-    ColorInputField* field = inspector.editor()->field();
+    ColorInputField* field = inspector.editorForTesting()->fieldForTesting();
     QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, field->rect().center());
     ASSERT_TRUE(testing::waitUntil([&] { return field->hasFocus(); }));
     QTest::mouseClick(inspector.nameField(), Qt::LeftButton, Qt::NoModifier,
@@ -219,32 +220,32 @@ TEST_F(SwatchInspectorTest, VisitingTheColourFieldLeavesATranslucentP3SwatchAlon
 TEST_F(SwatchInspectorTest, NoteEditorClosesForAnotherSwatchWithTheTextStored) {
     SwatchInspector& inspector = open();
     ASSERT_TRUE(showActive());
-    NoteSection* note = inspector.noteSection();
-    EXPECT_EQ(note->trailingButton()->text(), QStringLiteral("Add…"));
-    note->trailingButton()->click();
+    NoteSection* note = inspector.noteSectionForTesting();
+    EXPECT_EQ(note->trailingButtonForTesting()->text(), QStringLiteral("Add…"));
+    note->trailingButtonForTesting()->click();
     ASSERT_TRUE(*note->editing());
-    ASSERT_TRUE(testing::waitUntil([&] { return note->editor()->hasFocus(); }));
-    const int threeLines = note->editor()->height();
-    QTest::keyClicks(note->editor(), QStringLiteral("Links"));
-    EXPECT_EQ(note->editor()->height(), threeLines);
+    ASSERT_TRUE(testing::waitUntil([&] { return note->editorForTesting()->hasFocus(); }));
+    const int threeLines = note->editorForTesting()->height();
+    QTest::keyClicks(note->editorForTesting(), QStringLiteral("Links"));
+    EXPECT_EQ(note->editorForTesting()->height(), threeLines);
     EXPECT_EQ(stored(swatchID).note, QStringLiteral("Links"));
     EXPECT_EQ(library->undoManager().undoActionName(), QStringLiteral("Edit Note"));
-    EXPECT_TRUE(note->editor()->hasFocus()); // the editor was not rebuilt under the typing
+    EXPECT_TRUE(note->editorForTesting()->hasFocus()); // the editor was not rebuilt under the typing
     for (int i = 0; i < 12; ++i)
-        QTest::keyClick(note->editor(), Qt::Key_Return);
-    EXPECT_GT(note->editor()->height(), threeLines);
-    const int eightLines = note->editor()->height();
-    QTest::keyClick(note->editor(), Qt::Key_Return);
-    EXPECT_EQ(note->editor()->height(), eightLines);
+        QTest::keyClick(note->editorForTesting(), Qt::Key_Return);
+    EXPECT_GT(note->editorForTesting()->height(), threeLines);
+    const int eightLines = note->editorForTesting()->height();
+    QTest::keyClick(note->editorForTesting(), Qt::Key_Return);
+    EXPECT_EQ(note->editorForTesting()->height(), eightLines);
     EXPECT_EQ(stored(swatchID).note, QStringLiteral("Links") + QString(13, QLatin1Char('\n')));
-    note->editor()->setPlainText(QStringLiteral("Links"));
+    note->editorForTesting()->setPlainText(QStringLiteral("Links"));
     inspector.setSwatch(stored(otherID), bluesID);
     EXPECT_FALSE(*note->editing());
-    EXPECT_EQ(note->noteLabel()->text(), QStringLiteral("Hover fills"));
+    EXPECT_EQ(note->noteLabelForTesting()->text(), QStringLiteral("Hover fills"));
     inspector.setSwatch(stored(swatchID), bluesID);
-    EXPECT_EQ(note->noteLabel()->text(), QStringLiteral("Links"));
-    note->trailingButton()->click();
-    note->doneButton()->click();
+    EXPECT_EQ(note->noteLabelForTesting()->text(), QStringLiteral("Links"));
+    note->trailingButtonForTesting()->click();
+    note->doneButtonForTesting()->click();
     EXPECT_FALSE(*note->editing());
 }
 
@@ -257,41 +258,41 @@ TEST_F(SwatchInspectorTest, AHugeNoteShowsItsStartAndTheEditorHoldsWhatLaysOutAt
     SwatchInspector& inspector = open(otherID);
     ASSERT_TRUE(showActive());
     const QString huge = QStringLiteral("Hover fills and links\n").repeated(500'000);
-    inspector.edits().editNote(huge);
+    inspector.editsForTesting().editNote(huge);
     const QString kept = stored(otherID).note;
     EXPECT_EQ(kept, NameBound::cutNote(huge));
-    NoteSection* note = inspector.noteSection();
-    EXPECT_EQ(note->noteLabel()->text(),
+    NoteSection* note = inspector.noteSectionForTesting();
+    EXPECT_EQ(note->noteLabelForTesting()->text(),
               NoteText::excerpt(kept, NoteSection::shownLines, NoteSection::shownCharacters));
-    EXPECT_EQ(note->noteLabel()->text().count(u'\n'), NoteSection::shownLines - 1);
-    EXPECT_TRUE(note->noteLabel()->text().endsWith(QChar(0x2026)));
+    EXPECT_EQ(note->noteLabelForTesting()->text().count(u'\n'), NoteSection::shownLines - 1);
+    EXPECT_TRUE(note->noteLabelForTesting()->text().endsWith(QChar(0x2026)));
     const qsizetype steps = this->steps();
-    note->trailingButton()->click();
-    ASSERT_TRUE(testing::waitUntil([&] { return note->editor()->hasFocus(); }));
-    EXPECT_EQ(note->editor()->toPlainText(), kept);
-    QLabel* line = note->editor()->entry()->line();
+    note->trailingButtonForTesting()->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return note->editorForTesting()->hasFocus(); }));
+    EXPECT_EQ(note->editorForTesting()->toPlainText(), kept);
+    QLabel* line = note->editorForTesting()->entry()->line();
     ASSERT_TRUE(line);
     EXPECT_FALSE(line->isVisible());
     testing::nextEventLoopPass();
     EXPECT_EQ(stored(otherID).note, kept);
     EXPECT_EQ(this->steps(), steps);
     for (const auto place : {QTextCursor::End, QTextCursor::Start}) {
-        note->editor()->moveCursor(place);
-        const int at = note->editor()->textCursor().position();
-        QTest::keyClicks(note->editor(), QStringLiteral("!?"));
-        QTest::keyClick(note->editor(), Qt::Key_Return);
-        EXPECT_EQ(note->editor()->textCursor().position(), at);
+        note->editorForTesting()->moveCursor(place);
+        const int at = note->editorForTesting()->textCursor().position();
+        QTest::keyClicks(note->editorForTesting(), QStringLiteral("!?"));
+        QTest::keyClick(note->editorForTesting(), Qt::Key_Return);
+        EXPECT_EQ(note->editorForTesting()->textCursor().position(), at);
     }
     testing::nextEventLoopPass();
-    EXPECT_EQ(note->editor()->toPlainText(), kept);
+    EXPECT_EQ(note->editorForTesting()->toPlainText(), kept);
     EXPECT_EQ(stored(otherID).note, kept);
     EXPECT_EQ(this->steps(), steps);
     EXPECT_TRUE(line->isVisible());
     EXPECT_EQ(line->text(), QStringLiteral("The note is full: nothing more fits."));
     inspector.window()->grab().save(testing::artifactPath(QStringLiteral("swatch-inspector-note-full.png")));
-    note->doneButton()->click();
-    EXPECT_TRUE(note->editor()->document()->isEmpty());
-    EXPECT_TRUE(note->noteLabel()->isVisible());
+    note->doneButtonForTesting()->click();
+    EXPECT_TRUE(note->editorForTesting()->document()->isEmpty());
+    EXPECT_TRUE(note->noteLabelForTesting()->isVisible());
 }
 
 TEST_F(SwatchInspectorTest, PaneKeepsTheInspectorForLibraryChangesAndOtherSwatches) {
@@ -301,10 +302,10 @@ TEST_F(SwatchInspectorTest, PaneKeepsTheInspectorForLibraryChangesAndOtherSwatch
     model.setSelectedSwatchIDs({swatchID});
     auto* inspector = pane.findChild<SwatchInspector*>();
     ASSERT_TRUE(inspector);
-    ColorEditor* editor = inspector->editor();
-    inspector->edits().editColor(b);
+    ColorEditor* editor = inspector->editorForTesting();
+    inspector->editsForTesting().editColor(b);
     EXPECT_EQ(pane.findChild<SwatchInspector*>(), inspector);
-    EXPECT_EQ(inspector->editor(), editor);
+    EXPECT_EQ(inspector->editorForTesting(), editor);
     EXPECT_EQ(editor->color(), b);
     model.setSelectedSwatchIDs({otherID});
     EXPECT_EQ(pane.findChild<SwatchInspector*>(), inspector);
@@ -325,10 +326,10 @@ TEST_F(SwatchInspectorTest, DragWithTheRealPointerIsOneStepWithTheKnobShown) {
         GTEST_SKIP() << "needs an X display and xdotool";
     SwatchInspector& inspector = open();
     ASSERT_TRUE(showActive());
-    inspector.editor()->setMode(EditorChannels::Mode::oklch);
+    inspector.editorForTesting()->setMode(EditorChannels::Mode::oklch);
     // The chroma track of a mid-light blue is mid-grey to blue: darker than the knob.
-    ChannelSlider* chroma = inspector.editor()->channelSliders()[1];
-    QWidget* track = chroma->track();
+    ChannelSlider* chroma = inspector.editorForTesting()->channelSlidersForTesting()[1];
+    QWidget* track = chroma->trackForTesting();
     const int y = track->height() / 2;
     const auto at = [&](int x) { return track->mapToGlobal(QPoint(x, y)); };
     ASSERT_TRUE(movePointerTo(at(20)));
@@ -338,11 +339,12 @@ TEST_F(SwatchInspectorTest, DragWithTheRealPointerIsOneStepWithTheKnobShown) {
         ASSERT_TRUE(movePointerTo(at(x)));
         testing::waitUntil([] { return false; }, 30);
     }
-    ASSERT_TRUE(testing::waitUntil([&] { return chroma->knobScale() > 1.29; }));
-    inspector.editor()->grab().save(testing::artifactPath(QStringLiteral("color-editor-dragging.png")));
+    ASSERT_TRUE(testing::waitUntil([&] { return chroma->knobScaleForTesting() > 1.29; }));
+    inspector.editorForTesting()->grab().save(
+        testing::artifactPath(QStringLiteral("color-editor-dragging.png")));
     const QImage image = track->grab().toImage();
     const int knobCentre =
-        int(EditorChannels::knobOffset(chroma->channel().value, track->width(), 0, 0.4)) + 10;
+        int(EditorChannels::knobOffset(chroma->channelForTesting().value, track->width(), 0, 0.4)) + 10;
     EXPECT_GT(qGray(image.pixel(knobCentre, y)), 200); // the knob, not the track under it
     ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
     ASSERT_TRUE(testing::waitUntil([&] { return !*chroma->pressed(); }));
@@ -363,7 +365,8 @@ TEST_F(SwatchInspectorTest, Screenshot) {
     ASSERT_TRUE(showActive());
     testing::waitUntil([] { return false; }, 200);
     // Nothing reaches past the column's right edge.
-    EXPECT_LE(inspector.stack()->widget()->width(), inspector.stack()->viewport()->width());
+    EXPECT_LE(inspector.stackForTesting()->widget()->width(),
+              inspector.stackForTesting()->viewport()->width());
     window->grab().save(testing::artifactPath(QStringLiteral("swatch-inspector.png")));
 }
 

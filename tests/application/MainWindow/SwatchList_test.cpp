@@ -116,7 +116,7 @@ TEST_F(SwatchListTest, LongNamesShownTogetherAreToldApart) {
     list->setContent(swatches, true, std::nullopt, SwatchSource::history());
     QStringList shown;
     for (int row = 0; row < list->count(); ++row)
-        shown.append(list->shownNameAt(row));
+        shown.append(list->shownNameAtForTesting(row));
     for (int row = 0; row < 4; ++row)
         EXPECT_NE(shown[row], names[row]) << "room for the whole of " << names[row].toStdString();
     EXPECT_TRUE(shown[0].contains("12") && shown[1].contains("13")) << shown.join(" | ").toStdString();

@@ -113,7 +113,7 @@ TEST(HistoryReadout, CopiedLastsFromTheLastClickAndHoverSurvivesALateLeave) {
     EXPECT_TRUE(emphasised);
     QTest::qWait(800); // 1.4 s after A, 0.8 s after B
     EXPECT_EQ(readout.text(render), QStringLiteral("Copied 0000ff"));
-    EXPECT_TRUE(waitUntil([&] { return !readout.copiedColor(); }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return !readout.copiedColorForTesting(); }, 1000));
     EXPECT_EQ(readout.text(render), QStringLiteral("0000ff"));
 }
 

@@ -49,7 +49,7 @@ TEST_F(MenuBarViewTest, AChipsMenuRemovesThePickInRed) {
     library->recordPick(srgb8(200, 20, 30));
     MenuBarView view(*state);
     QMenu menu;
-    view.chips().first()->fillMenu(menu);
+    view.chipsForTesting().first()->fillMenu(menu);
     ASSERT_EQ(menu.actions().size(), 2);
     EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("Use as current"));
     EXPECT_FALSE(isDestructive(menu.actions()[0]));
@@ -65,7 +65,7 @@ TEST_F(MenuBarViewTest, ShowsTheNewest24PicksAndCopiesOnAClick) {
         library->recordPick(srgb8(8 * i, 100, 255 - 8 * i));
     state->setCurrentColor(library->history().entries[0].color);
     MenuBarView view(*state);
-    const QList<HistoryChip*> chips = view.chips();
+    const QList<HistoryChip*> chips = view.chipsForTesting();
     ASSERT_EQ(chips.size(), 24);
     EXPECT_EQ(chips.first()->entry().color, srgb8(8 * 29, 100, 255 - 8 * 29));
     EXPECT_EQ(chips.last()->entry().color, srgb8(8 * 6, 100, 255 - 8 * 6));
@@ -76,7 +76,7 @@ TEST_F(MenuBarViewTest, ShowsTheNewest24PicksAndCopiesOnAClick) {
     const QString text = FormatRenderer::render(ColorFormat::builtIn(QStringLiteral("css-rgb"))->templateText,
                                                 chips[2]->entry().color);
     EXPECT_EQ(pasteboard.contents, text);
-    EXPECT_EQ(view.readoutText(), QStringLiteral("Copied ") + text);
+    EXPECT_EQ(view.readoutTextForTesting(), QStringLiteral("Copied ") + text);
 
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         MenuBarPanel panel(new MenuBarView(*state), 0);
@@ -109,9 +109,9 @@ TEST_F(MenuBarViewTest, HistoryChangesKeepTheChipsOfPicksStillShown) {
         return ids;
     };
 
-    QList<HistoryChip*> before = view.chips();
+    QList<HistoryChip*> before = view.chipsForTesting();
     library->recordPick(srgb8(1, 2, 3));
-    QList<HistoryChip*> after = view.chips();
+    QList<HistoryChip*> after = view.chipsForTesting();
     ASSERT_EQ(after.size(), 24);
     EXPECT_EQ(after.mid(1), before.mid(0, 23)) << "the older chips stay, one place on";
     EXPECT_EQ(entriesOf(after), historyIDs());
@@ -120,7 +120,7 @@ TEST_F(MenuBarViewTest, HistoryChangesKeepTheChipsOfPicksStillShown) {
     before = after;
     const ColorValue again = before[5]->entry().color;
     library->recordPick(again);
-    after = view.chips();
+    after = view.chipsForTesting();
     EXPECT_EQ(entriesOf(after), historyIDs());
     EXPECT_EQ(after.first()->entry().color, again);
     EXPECT_FALSE(after.contains(before[5]));
@@ -130,7 +130,7 @@ TEST_F(MenuBarViewTest, HistoryChangesKeepTheChipsOfPicksStillShown) {
     // A removal in the middle lets the 25th pick in at the end.
     before = after;
     library->removeFromHistory(before[3]->entry().id);
-    after = view.chips();
+    after = view.chipsForTesting();
     EXPECT_EQ(entriesOf(after), historyIDs());
     EXPECT_EQ(after.mid(0, 3), before.mid(0, 3));
     EXPECT_EQ(after.mid(3, 20), before.mid(4));
@@ -184,7 +184,7 @@ TEST_F(MenuBarViewTest, TheCurrentColourTileCopiesOnALeftClickOnly) {
     state->setCurrentColor(srgb8(255, 0, 0));
     MenuBarView view(*state);
     view.show();
-    QWidget* tile = view.currentTile();
+    QWidget* tile = view.currentTileForTesting();
     ASSERT_TRUE(tile);
     const int writes = pasteboard.writes;
     QTest::mouseClick(tile, Qt::RightButton);
@@ -200,36 +200,37 @@ TEST_F(MenuBarViewTest, TheCurrentColourTileCopiesOnALeftClickOnly) {
 TEST_F(MenuBarViewTest, AnEmptyHistoryShowsNoStripNorItsDivider) {
     MenuBarView view(*state);
     view.show();
-    EXPECT_FALSE(view.historySection()->isVisible());
+    EXPECT_FALSE(view.historySectionForTesting()->isVisible());
     library->recordPick(srgb8(1, 2, 3));
-    EXPECT_TRUE(view.historySection()->isVisible());
-    EXPECT_EQ(view.chips().size(), 1);
+    EXPECT_TRUE(view.historySectionForTesting()->isVisible());
+    EXPECT_EQ(view.chipsForTesting().size(), 1);
 }
 
 TEST_F(MenuBarViewTest, CurrentColourRowNamesAndWarns) {
     MenuBarView view(*state);
     state->setCurrentColor(srgb8(255, 0, 0));
-    EXPECT_EQ(view.hexText(), QStringLiteral("#ff0000"));
-    EXPECT_EQ(view.nameText(), QStringLiteral("Red"));
-    EXPECT_FALSE(view.showsOutsideWarning());
+    EXPECT_EQ(view.hexTextForTesting(), QStringLiteral("#ff0000"));
+    EXPECT_EQ(view.nameTextForTesting(), QStringLiteral("Red"));
+    EXPECT_FALSE(view.showsOutsideWarningForTesting());
     state->setCurrentColor(ColorValue::displayP3(1, 0, 0));
-    EXPECT_TRUE(view.showsOutsideWarning());
+    EXPECT_TRUE(view.showsOutsideWarningForTesting());
 
     // A design token near the colour replaces the name; "≈ " marks an inexact match.
     addPalette(QStringLiteral("Brand"), QStringLiteral("blue-500"), srgb8(0, 0, 200));
     settings.setMatchTokens(true);
     state->setCurrentColor(srgb8(0, 0, 200));
-    EXPECT_EQ(view.nameText(), QStringLiteral("blue-500 · Brand"));
+    EXPECT_EQ(view.nameTextForTesting(), QStringLiteral("blue-500 · Brand"));
     state->setCurrentColor(srgb8(0, 0, 203));
-    EXPECT_TRUE(view.nameText().startsWith(QStringLiteral("≈ blue-500"))) << view.nameText().toStdString();
+    EXPECT_TRUE(view.nameTextForTesting().startsWith(QStringLiteral("≈ blue-500")))
+        << view.nameTextForTesting().toStdString();
 }
 
 TEST_F(MenuBarViewTest, CopyAsMenuSetsTheDefaultFormat) {
     MenuBarView view(*state);
-    EXPECT_EQ(view.copyAsButton()->text(), QStringLiteral("Copy as Hex"));
+    EXPECT_EQ(view.copyAsButtonForTesting()->text(), QStringLiteral("Copy as Hex"));
     settings.setDefaultFormatID(QStringLiteral("no-such-format"));
-    EXPECT_EQ(view.copyAsButton()->text(), QStringLiteral("Copy as Hex"));
-    QMenu* menu = view.copyAsButton()->menu();
+    EXPECT_EQ(view.copyAsButtonForTesting()->text(), QStringLiteral("Copy as Hex"));
+    QMenu* menu = view.copyAsButtonForTesting()->menu();
     emit menu->aboutToShow();
     QAction* rgb = nullptr;
     int checked = 0;
@@ -249,7 +250,7 @@ TEST_F(MenuBarViewTest, CopyAsMenuSetsTheDefaultFormat) {
     for (int row = 0; row < list->count(); ++row)
         if (list->actionAt(row) == rgb) list->choose(row);
     EXPECT_EQ(settings.defaultFormatID(), QStringLiteral("css-rgb"));
-    EXPECT_EQ(view.copyAsButton()->text(), QStringLiteral("Copy as ") + name);
+    EXPECT_EQ(view.copyAsButtonForTesting()->text(), QStringLiteral("Copy as ") + name);
     emit menu->aboutToShow();
     for (QAction* action : menu->actions()) {
         if (qobject_cast<QWidgetAction*>(action)) continue; // the list's holder
@@ -271,7 +272,7 @@ TEST_F(MenuBarViewTest, TheCopyAsMenuStaysOneNarrowColumnOnScreen) {
     library->saveCustomFormat(ColorFormat(ColorFormat::makeCustomID(), longName, QStringLiteral("{{hex}}"),
                                           QStringLiteral("Custom"), false));
     MenuBarView view(*state);
-    QMenu* menu = view.copyAsButton()->menu();
+    QMenu* menu = view.copyAsButtonForTesting()->menu();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     menu->popup(screen.topLeft() + QPoint(40, 40));
     ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
@@ -326,12 +327,12 @@ TEST_F(MenuBarViewTest, TheReadoutForgetsAChipRemovedThroughItsMenu) {
     panel.showUnder(QRect(500, 0, 20, 22));
     ASSERT_TRUE(waitUntil([&] { return panel.windowHandle() && panel.windowHandle()->isExposed(); }));
     XPointer pointer;
-    HistoryChip* chip = view.chips().first();
+    HistoryChip* chip = view.chipsForTesting().first();
     // Placed by the window manager meanwhile: the pointer goes where the chip is now.
     ASSERT_TRUE(waitUntil([&] {
         pointer.moveTo(chip->mapToGlobal(chip->rect().center()));
-        return view.readoutText() == QStringLiteral("#FF4080");
-    })) << view.readoutText().toStdString();
+        return view.readoutTextForTesting() == QStringLiteral("#FF4080");
+    })) << view.readoutTextForTesting().toStdString();
 
     // The menu runs its own loop: it is driven from the timer, as a user would.
     bool chosen = false;
@@ -350,24 +351,25 @@ TEST_F(MenuBarViewTest, TheReadoutForgetsAChipRemovedThroughItsMenu) {
     });
     driver.start();
     pointer.click(3);
-    ASSERT_TRUE(waitUntil([&] { return view.chips().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return view.chipsForTesting().size() == 2; }));
     ASSERT_EQ(library->history().entries.size(), 2);
     pointer.moveTo(panel.mapToGlobal(QPoint(MenuBarView::width / 2, panel.height() + 80)));
-    EXPECT_TRUE(waitUntil([&] { return view.readoutText().isEmpty(); })) << view.readoutText().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return view.readoutTextForTesting().isEmpty(); }))
+        << view.readoutTextForTesting().toStdString();
 }
 
 TEST_F(MenuBarViewTest, FooterFollowsTheDockAndThePickKey) {
     MenuBarView view(*state);
-    EXPECT_EQ(view.dockButton()->toolTip(), QStringLiteral("Show Color Dock"));
+    EXPECT_EQ(view.dockButtonForTesting()->toolTip(), QStringLiteral("Show Color Dock"));
     settings.setDockEnabled(true);
-    EXPECT_EQ(view.dockButton()->toolTip(), QStringLiteral("Hide Color Dock"));
-    EXPECT_EQ(view.pickButton()->text(), AppSettings::defaultPickHotKey().displayString());
+    EXPECT_EQ(view.dockButtonForTesting()->toolTip(), QStringLiteral("Hide Color Dock"));
+    EXPECT_EQ(view.pickButtonForTesting()->text(), AppSettings::defaultPickHotKey().displayString());
     settings.setPickHotKey(std::nullopt);
-    EXPECT_EQ(view.pickButton()->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_EQ(view.pickButtonForTesting()->toolButtonStyle(), Qt::ToolButtonIconOnly);
 
     int toggles = 0;
     state->toggleDock = [&] { ++toggles; };
-    view.dockButton()->click();
+    view.dockButtonForTesting()->click();
     EXPECT_EQ(toggles, 1);
     EXPECT_FALSE(view.updateRow()->isVisibleTo(&view));
     state->setAvailableUpdate(QStringLiteral("2.1"));

@@ -108,15 +108,15 @@ TEST_F(PopoverKeyboardTest, ReturnAndSpacePressTheButtonWithTheFocus) {
 
     // The current colour's tile copies it, as its click does.
     state->setCurrentColor(srgb8(0x12, 0x34, 0x56));
-    ASSERT_TRUE(tabTo(view->currentTile()));
-    QTest::keyClick(view->currentTile(), Qt::Key_Space);
+    ASSERT_TRUE(tabTo(view->currentTileForTesting()));
+    QTest::keyClick(view->currentTileForTesting(), Qt::Key_Space);
     EXPECT_EQ(pasteboard.text(), QStringLiteral("#123456"));
     pasteboard.setText(QString());
-    QTest::keyClick(view->currentTile(), Qt::Key_Return);
+    QTest::keyClick(view->currentTileForTesting(), Qt::Key_Return);
     EXPECT_EQ(pasteboard.text(), QStringLiteral("#123456"));
 
     // Escape closes it.
-    QTest::keyClick(view->currentTile(), Qt::Key_Escape);
+    QTest::keyClick(view->currentTileForTesting(), Qt::Key_Escape);
     EXPECT_FALSE(panel->isOpen());
 }
 

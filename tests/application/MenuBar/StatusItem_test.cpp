@@ -28,13 +28,13 @@ protected:
     void SetUp() override {
         AppStateTest::SetUp();
         if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
-        Workspace::setShared(&workspace);
+        Workspace::setSharedForTesting(&workspace);
         makeState();
         status = std::make_unique<StatusItemController>(*state);
     }
     void TearDown() override {
         status.reset();
-        Workspace::setShared(nullptr);
+        Workspace::setSharedForTesting(nullptr);
         AppStateTest::TearDown();
     }
     QStringList menuAsShown() {
@@ -136,11 +136,11 @@ TEST_F(StatusItemTest, PopoverTogglesTintsAndClosesOnEscape) {
     MenuBarPanel* panel = status->panel();
     ASSERT_TRUE(panel);
     EXPECT_TRUE(waitUntil([&] { return panel->isVisible(); }));
-    EXPECT_DOUBLE_EQ(panel->tintAlpha(), 0.4);
+    EXPECT_DOUBLE_EQ(panel->tintAlphaForTesting(), 0.4);
     settings.setPopoverOpacity(3);
-    EXPECT_DOUBLE_EQ(panel->tintAlpha(), 1.0);
+    EXPECT_DOUBLE_EQ(panel->tintAlphaForTesting(), 1.0);
     settings.setPopoverOpacity(-1);
-    EXPECT_DOUBLE_EQ(panel->tintAlpha(), 0.0);
+    EXPECT_DOUBLE_EQ(panel->tintAlphaForTesting(), 0.0);
     status->togglePopover();
     EXPECT_FALSE(status->panel());
 

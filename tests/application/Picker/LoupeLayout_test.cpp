@@ -55,9 +55,9 @@ TEST(LoupeLayout, SheenTurnsWithTheDifferenceOfTheOriginsCoordinates) {
 TEST(LoupeLayout, OriginCentresTheLensOnTheDevicePixelUnderThePoint) {
     // Scale 1: the view is 244 wide, half 122.
     // (0.5 − 122, 300.5 − 122): halves round away from zero.
-    EXPECT_EQ(originCentredOn({0.2, 300.9}, 1, 1), QPointF(-122, 179));
+    EXPECT_EQ(originCentredOnForTesting({0.2, 300.9}, 1, 1), QPointF(-122, 179));
     // Pixel ratio 2: the half-pixel centre lands on x.25/x.75; halves round away from zero.
-    EXPECT_EQ(originCentredOn({10.0, 10.6}, 2, 1), QPointF(-112, -111));
+    EXPECT_EQ(originCentredOnForTesting({10.0, 10.6}, 2, 1), QPointF(-112, -111));
 }
 
 } // namespace

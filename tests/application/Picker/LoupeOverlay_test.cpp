@@ -60,10 +60,10 @@ TEST(LoupeOverlay, CoversItsScreenTakesKeysAndClicksAndHostsTheLoupe) {
     region.image = snapshot.copy(QRect(cursor - QPoint(13, 13), QSize(27, 27)));
     region.center = QPoint(13, 13);
     loupe->region = region;
-    loupe->currentColor = colorValueFrom(snapshot.pixelColor(cursor), ColorProfile::sRGB);
+    loupe->currentColor = colorValueFromForTesting(snapshot.pixelColor(cursor), ColorProfile::sRGB);
     loupe->readout = "#" + loupe->currentColor->hex().toUpper();
     loupe->pickedColors = {ColorValue::sRGB(0.9, 0.2, 0.2), ColorValue::sRGB(0.2, 0.7, 0.3)};
-    loupe->move(loupe::originCentredOn(cursor, screen->devicePixelRatio(), loupe->scale).toPoint());
+    loupe->move(loupe::originCentredOnForTesting(cursor, screen->devicePixelRatio(), loupe->scale).toPoint());
 
     overlay.orderFront();
     overlay.makeKey();

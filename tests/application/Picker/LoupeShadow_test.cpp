@@ -109,7 +109,8 @@ TEST(RoundedShadowMask, IsThePlainBoxBlurOfTheFilledRectangle) {
     }
 }
 
-// The plate's shadow, stretched both ways, is the shadow blurred whole.
+// The plate's shadow, stretched both ways and written straight onto a clear
+// image, is the shadow blurred whole.
 TEST(StretchedShadow, StretchedBothWaysMatchesTheShadowBlurredWhole) {
     const QColor colour = QColor::fromRgbF(0, 0, 0, 0.28);
     struct Case {
@@ -123,13 +124,8 @@ TEST(StretchedShadow, StretchedBothWaysMatchesTheShadowBlurredWhole) {
                           {{300, 120}, 8, 18, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size.width());
-        const QImage stretched = stretchedRoundedShadow(c.size, c.radius, c.blur, colour, c.ratio);
         const QImage whole = roundedShadow(c.size, c.radius, c.blur, colour, c.ratio);
-        ASSERT_EQ(stretched.size(), whole.size());
-        EXPECT_EQ(stretched.devicePixelRatio(), c.ratio);
-        EXPECT_LE(largestDifference(stretched, whole), 1);
-
-        // Written straight onto a clear image, partly off its edge.
+        // Partly off the target's edge.
         QImage target(whole.size() + QSize(20, 20), QImage::Format_ARGB32_Premultiplied);
         target.fill(0);
         const QPoint at(-7, 13);

@@ -164,7 +164,7 @@ TEST_F(LoupeViewTest, SixNewestPickedChipsShowNewestOnTheRightUnlessFrozen) {
     QList<QColor> colours;
     for (int i = 0; i < 8; ++i) {
         colours.append(QColor::fromHsv(i * 45, 255, 230));
-        view.pickedColors.append(colorValueFrom(colours.last(), ColorProfile::sRGB));
+        view.pickedColors.append(colorValueFromForTesting(colours.last(), ColorProfile::sRGB));
     }
     // Empty readout, no current colour: content 74, pill 90 wide from x 77;
     // chip i is centred at (155 − 12 i, 198).
@@ -215,7 +215,7 @@ TEST_F(LoupeViewTest, LongReadoutIsCutWithAnEllipsisInsideTheLens) {
     QFont font = view.font();
     font.setPixelSize(10);
     font.setWeight(QFont::Medium);
-    const QString shown = view.visibleReadout();
+    const QString shown = view.visibleReadoutForTesting();
     EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
     EXPECT_GT(shown.size(), 10);
     EXPECT_LE(QFontMetricsF(font).horizontalAdvance(shown), (208 - 8) - (36 + 8 + 13));
@@ -408,7 +408,7 @@ TEST(LoupeViewLayers, PaintWhatThePainterDrawsAndFollowEveryChange) {
     };
     for (const Step& step : steps) {
         step.change(*view);
-        ASSERT_TRUE(waitUntil([&] { return !view->isSheenTurning(); }, 1000));
+        ASSERT_TRUE(waitUntil([&] { return !view->isSheenTurningForTesting(); }, 1000));
         for (const double ratio : {1.0, 2.0, 1.5}) {
             SCOPED_TRACE(std::string(step.name) + " at ratio " + std::to_string(ratio));
             const Painted layered = paint(*view, ratio);
@@ -435,7 +435,7 @@ TEST(LoupeViewSheen, TheBandStaysSquareToTheLensWhereverTheLoupeIs) {
         view.region = regionOf(Qt::black, {13, 13}, Qt::black);
         view.show();
         view.move(int(x), 0);
-        ASSERT_TRUE(waitUntil([&] { return !view.isSheenTurning(); }, 1000));
+        ASSERT_TRUE(waitUntil([&] { return !view.isSheenTurningForTesting(); }, 1000));
         ASSERT_NEAR(view.sheenAngle(), x * std::numbers::pi / 300, 1e-9);
         const Painted p = paint(view);
         const QRectF lens = loupe::lensRect(1);
@@ -470,24 +470,24 @@ TEST(LoupeViewSheen, TurnsWithMovesAlongOneAxisOnly) {
     auto* view = new LoupeView(&overlay);
     view->move(100, 100);
     overlay.show();
-    ASSERT_TRUE(waitUntil([&] { return !view->isSheenTurning(); }));
+    ASSERT_TRUE(waitUntil([&] { return !view->isSheenTurningForTesting(); }));
     const double start = view->sheenAngle();
     EXPECT_DOUBLE_EQ(start, 0);
 
     view->move(400, 100);
-    EXPECT_DOUBLE_EQ(view->sheenTargetAngle(), std::numbers::pi);
-    EXPECT_TRUE(view->isSheenTurning());
-    ASSERT_TRUE(waitUntil([&] { return !view->isSheenTurning(); }, 1000));
+    EXPECT_DOUBLE_EQ(view->sheenTargetAngleForTesting(), std::numbers::pi);
+    EXPECT_TRUE(view->isSheenTurningForTesting());
+    ASSERT_TRUE(waitUntil([&] { return !view->isSheenTurningForTesting(); }, 1000));
     EXPECT_DOUBLE_EQ(view->sheenAngle(), std::numbers::pi);
 
     view->move(400, 400);
-    ASSERT_TRUE(waitUntil([&] { return !view->isSheenTurning(); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return !view->isSheenTurningForTesting(); }, 1000));
     EXPECT_DOUBLE_EQ(view->sheenAngle(), start);
 
     // Without the band the sheen is left alone.
     view->chromeBand = false;
     view->move(700, 100);
-    EXPECT_FALSE(view->isSheenTurning());
+    EXPECT_FALSE(view->isSheenTurningForTesting());
     EXPECT_DOUBLE_EQ(view->sheenAngle(), start);
 }
 

@@ -151,7 +151,7 @@ TEST_F(PickerSessionX11Test, ACopysCardStaysOutOfThePicksSnapshot) {
     QWheelEvent scroll(QPointF(10, 10), QPointF(10, 10), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
                        Qt::NoScrollPhase, false);
     EXPECT_TRUE(pick.handle(&scroll, overlay->contentView()));
-    ASSERT_TRUE(pick.isScrollingThrough());
+    ASSERT_TRUE(pick.isScrollingThroughForTesting());
     backdrop.setColour(Qt::green);
     ASSERT_TRUE(waitUntil(
         [&] { return onScreen(backdrop.geometry().topLeft() + QPoint(5, 5)) == QColor(Qt::green); }));
@@ -204,7 +204,7 @@ TEST_F(PickerSessionX11Test, TheGrabIsFreedByEveryWayOut) {
         pick.extendScrollPassThrough();
         return inputIsFree();
     })) << "held during the pass-through";
-    ASSERT_TRUE(waitUntil([&] { return !pick.isScrollingThrough(); }));
+    ASSERT_TRUE(waitUntil([&] { return !pick.isScrollingThroughForTesting(); }));
     EXPECT_TRUE(held()) << "not held again after the pass-through";
     pick.end();
     EXPECT_TRUE(waitUntil(inputIsFree));

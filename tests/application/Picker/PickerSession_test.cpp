@@ -105,7 +105,7 @@ TEST_F(PickerSessionTest, ACaptureFailureCallsOnlyCaptureUnavailable) {
     EXPECT_FALSE(session->isActive());
     EXPECT_TRUE(session->overlays().empty());
     EXPECT_TRUE(ScreenSampler::excludedWindowIDs().isEmpty());
-    EXPECT_EQ(hotKeys->nextID(), 1u);
+    EXPECT_EQ(hotKeys->nextIDForTesting(), 1u);
     session->end();
     EXPECT_EQ(ends, 0);
 }
@@ -122,8 +122,8 @@ TEST_F(PickerSessionTest, StartCoversEveryScreenAndEndLetsGoOfEverything) {
         EXPECT_EQ(overlay->contentView()->cursor().shape(), Qt::BlankCursor);
     }
     // 26 ids used up, one refused.
-    EXPECT_EQ(hotKeys->nextID(), 27u);
-    EXPECT_EQ(session->sessionHotKeys().size(), 25u);
+    EXPECT_EQ(hotKeys->nextIDForTesting(), 27u);
+    EXPECT_EQ(session->sessionHotKeysForTesting().size(), 25u);
     ASSERT_TRUE(session->currentColor());
     EXPECT_EQ(*session->currentColor(), ColorValue::sRGB(1, 0, 0));
     EXPECT_EQ(session->loupe()->readout, "#FF0000");
@@ -136,7 +136,7 @@ TEST_F(PickerSessionTest, StartCoversEveryScreenAndEndLetsGoOfEverything) {
     EXPECT_EQ(events.back(), "end overlays=0");
     EXPECT_EQ(ScreenSampler::excludedWindowIDs(), QSet<quint32>{999});
     EXPECT_TRUE(hotKeyBackend->grabbed.isEmpty());
-    EXPECT_TRUE(session->sessionHotKeys().empty());
+    EXPECT_TRUE(session->sessionHotKeysForTesting().empty());
     EXPECT_EQ(session->loupe()->parentWidget(), nullptr);
     session->end();
     EXPECT_EQ(ends, 1);
@@ -312,11 +312,11 @@ TEST_F(PickerSessionTest, WheelZoomsResizesOrPassesScrollingThrough) {
     // A plain scroll: the overlays step aside, then come back over a fresh snapshot.
     const int refreshes = capture.contentCalls;
     EXPECT_TRUE(wheel({}, {0, 120}, Qt::NoModifier));
-    EXPECT_TRUE(session->isScrollingThrough());
+    EXPECT_TRUE(session->isScrollingThroughForTesting());
     EXPECT_FALSE(first->isVisible());
-    ASSERT_TRUE(waitUntil([&] { return !session->isScrollingThrough(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return !session->isScrollingThroughForTesting(); }, 2000));
     EXPECT_TRUE(first->isVisible());
-    EXPECT_FALSE(first->ignoresMouseEvents());
+    EXPECT_FALSE(first->ignoresMouseEventsForTesting());
     EXPECT_GT(capture.contentCalls, refreshes);
 }
 
@@ -332,15 +332,15 @@ TEST_F(PickerSessionTest, DuringThePassThroughCtrlAndAltStepsActOnTheLoupe) {
     };
     EXPECT_FALSE(desktop.scrollPassed);
     EXPECT_TRUE(plainScroll());
-    ASSERT_TRUE(session->isScrollingThrough());
+    ASSERT_TRUE(session->isScrollingThroughForTesting());
     ASSERT_TRUE(desktop.scrollPassed && desktop.scrollTaken)
         << "the wheel is not watched during the pass-through";
     desktop.passScroll();
-    EXPECT_TRUE(session->isScrollingThrough());
+    EXPECT_TRUE(session->isScrollingThroughForTesting());
 
     const double scale = loupe->scale;
     desktop.takeScroll({QPoint(0, 1), Qt::ControlModifier});
-    EXPECT_FALSE(session->isScrollingThrough());
+    EXPECT_FALSE(session->isScrollingThroughForTesting());
     EXPECT_FALSE(desktop.scrollPassed) << "still watching after the pass-through ended";
     EXPECT_NEAR(loupe->scale, scale + 0.08, 1e-12);
     EXPECT_EQ(settings.loupeScale(), std::round((scale + 0.08) * 100) / 100);
@@ -348,7 +348,7 @@ TEST_F(PickerSessionTest, DuringThePassThroughCtrlAndAltStepsActOnTheLoupe) {
     loupe->zoom = 6;
     EXPECT_TRUE(plainScroll());
     desktop.takeScroll({QPoint(0, -1), Qt::AltModifier});
-    EXPECT_FALSE(session->isScrollingThrough());
+    EXPECT_FALSE(session->isScrollingThroughForTesting());
     EXPECT_EQ(loupe->zoom, 4);
     EXPECT_EQ(settings.loupeZoom(), 4);
 
@@ -385,7 +385,7 @@ TEST_F(PickerSessionTest, EventsFromTheOverlays) {
 TEST_F(PickerSessionTest, SessionHotKeysRunTheKeyCommands) {
     session->start();
     // Escape is the first session key.
-    const std::uint32_t escape = session->sessionHotKeys().front();
+    const std::uint32_t escape = session->sessionHotKeysForTesting().front();
     hotKeyBackend->press(escape);
     ASSERT_TRUE(waitUntil([&] { return ends == 1; }));
     EXPECT_TRUE(hotKeyBackend->grabbed.isEmpty());
@@ -395,10 +395,10 @@ TEST_F(PickerSessionTest, TheScreenshotInterfacePinsAndItsEndEnds) {
     session->start();
     ::testing::internal::CaptureStderr();
     desktop.screenshotUI = true;
-    ASSERT_TRUE(waitUntil([&] { return session->isPinned(); }, 1000));
-    EXPECT_TRUE(session->sessionHotKeys().empty());
+    ASSERT_TRUE(waitUntil([&] { return session->isPinnedForTesting(); }, 1000));
+    EXPECT_TRUE(session->sessionHotKeysForTesting().empty());
     for (OverlayWindow* overlay : session->overlays())
-        EXPECT_TRUE(overlay->ignoresMouseEvents());
+        EXPECT_TRUE(overlay->ignoresMouseEventsForTesting());
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     EXPECT_FALSE(session->handle(&esc, session->overlays().front())); // passed on while pinned
     desktop.screenshotUI = false;

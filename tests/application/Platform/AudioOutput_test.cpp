@@ -7,11 +7,6 @@
 
 using namespace tessik;
 
-// The program finds its sound module (built beside it) and takes the output from it.
-TEST(AudioOutputTest, TheSystemOutputComesFromTheSoundModule) {
-    EXPECT_TRUE(AudioOutput::hasSystemOutput());
-}
-
 // The system output on a real device. Machines without a sound server (CI,
 // containers) skip it; there the engine's fake output stands in.
 TEST(AudioOutputTest, SystemOutputPlaysInterruptsAndTearsDown) {

@@ -15,7 +15,7 @@ TEST(ColorBridging, WideGamutColourSurvivesTheRoundTrip) {
     EXPECT_GT(r, 1.0f);
     EXPECT_LT(g, 0.0f);
     EXPECT_FLOAT_EQ(a, 0.5f);
-    const ColorValue back = colorValueFrom(q, ColorProfile::displayICC);
+    const ColorValue back = colorValueFromForTesting(q, ColorProfile::displayICC);
     // Qt keeps extended components as half floats: about three decimals.
     EXPECT_NEAR(back.lr, 1.2, 2e-3);
     EXPECT_NEAR(back.lg, -0.05, 1e-3);
@@ -24,14 +24,14 @@ TEST(ColorBridging, WideGamutColourSurvivesTheRoundTrip) {
 }
 
 TEST(ColorBridging, InvalidColourIsOpaqueBlackInSRGB) {
-    const ColorValue v = colorValueFrom(QColor(), ColorProfile::displayICC);
+    const ColorValue v = colorValueFromForTesting(QColor(), ColorProfile::displayICC);
     EXPECT_EQ(v.lr, 0);
     EXPECT_EQ(v.alpha, 1);
     EXPECT_EQ(v.source, ColorProfile::sRGB);
 }
 
 TEST(ColorBridging, OtherSpecsConvertAndKeepTheSource) {
-    const ColorValue v = colorValueFrom(QColor::fromHsvF(0, 1, 1), ColorProfile::sRGB);
+    const ColorValue v = colorValueFromForTesting(QColor::fromHsvF(0, 1, 1), ColorProfile::sRGB);
     EXPECT_NEAR(v.lr, 1, 1e-4);
     EXPECT_NEAR(v.lg, 0, 1e-4);
 }

@@ -50,7 +50,7 @@ TEST_F(FolderMoveWatchTest, AFolderThatLeavesItsPlaceIsToldWhereItWentAndWhenItI
         else
             ASSERT_TRUE(QDir(data()).removeRecursively());
         ASSERT_TRUE(waitUntil([&] { return !moved.isEmpty(); })) << "the watch saw nothing";
-        EXPECT_TRUE(watch.isAway());
+        EXPECT_TRUE(watch.isAwayForTesting());
         EXPECT_EQ(moved.first().first().toString(), c.to ? at(c.to) : QString());
         // Told once, however often it is looked at since.
         watch.check();
@@ -59,13 +59,13 @@ TEST_F(FolderMoveWatchTest, AFolderThatLeavesItsPlaceIsToldWhereItWentAndWhenItI
         if (c.to) {
             ASSERT_TRUE(QDir().rename(root.filePath(QString::fromUtf8(c.to)), data()));
             ASSERT_TRUE(waitUntil([&] { return !back.isEmpty(); })) << "the return was not seen";
-            EXPECT_FALSE(watch.isAway());
+            EXPECT_FALSE(watch.isAwayForTesting());
         } else {
             // A new, empty folder under the old name is not the library.
             ASSERT_TRUE(QDir().mkpath(data()));
             watch.check();
             EXPECT_TRUE(back.isEmpty());
-            EXPECT_TRUE(watch.isAway());
+            EXPECT_TRUE(watch.isAwayForTesting());
         }
         EXPECT_EQ(moved.size(), 1);
     }
@@ -123,13 +123,13 @@ TEST_F(FolderMoveWatchTest, AFolderTakenForTheOneIsBackAndFollowed) {
     FolderMoveWatch late(data(), marked);
     QSignalSpy lateMoved(&late, &FolderMoveWatch::moved);
     QSignalSpy lateBack(&late, &FolderMoveWatch::back);
-    EXPECT_TRUE(late.isAway());
+    EXPECT_TRUE(late.isAwayForTesting());
     EXPECT_EQ(late.whereNow(), QString());
     late.check();
     EXPECT_TRUE(lateMoved.isEmpty()) << "a folder that is not the one was told as moved";
     mark(data());
     ASSERT_TRUE(waitUntil([&] { return !lateBack.isEmpty(); }));
-    EXPECT_FALSE(late.isAway());
+    EXPECT_FALSE(late.isAwayForTesting());
 }
 
 } // namespace

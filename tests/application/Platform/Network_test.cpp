@@ -25,7 +25,6 @@ using tessik::testing::waitUntil;
 namespace {
 
 TEST(NetworkTest, ListenersComeFromTheNetworkModule) {
-    ASSERT_TRUE(NetworkServices::hasSystemNetwork());
     NetworkServices& network = NetworkServices::shared();
     EXPECT_NE(&network, &NetworkServices::unavailable());
     // The listener's code (its virtual table) lies in the module built beside this program.

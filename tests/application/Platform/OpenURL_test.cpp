@@ -8,7 +8,7 @@ namespace {
 
 TEST(OpenURLOrExplain, AFailedOpenIsExplainedInAnAlert) {
     FakeDialogs dialogs;
-    Dialogs::setShared(&dialogs);
+    Dialogs::setSharedForTesting(&dialogs);
     FakeWorkspace workspace;
     const QUrl help(QStringLiteral("https://tessik.app/docs"));
 
@@ -20,7 +20,7 @@ TEST(OpenURLOrExplain, AFailedOpenIsExplainedInAnAlert) {
     ASSERT_EQ(dialogs.alerts.size(), 1);
     EXPECT_EQ(dialogs.alerts[0].message, QStringLiteral("Couldn’t open “https://tessik.app/docs”"));
     EXPECT_EQ(workspace.opened.size(), 2);
-    Dialogs::setShared(nullptr);
+    Dialogs::setSharedForTesting(nullptr);
 }
 
 } // namespace

@@ -17,7 +17,7 @@ protected:
         if (qEnvironmentVariableIsEmpty("DISPLAY") || QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs an X display";
         if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty()) GTEST_SKIP() << "needs xclip";
-        Pasteboard::setShared(nullptr);
+        Pasteboard::setSharedForTesting(nullptr);
     }
 
     // What another client reads from the clipboard. We own the selection, so
@@ -51,9 +51,9 @@ TEST_F(SystemPasteboardTest, AnotherProgramReadsTheCopiedText) {
 TEST_F(SystemPasteboardTest, SharedDoubleReplacesTheSystemClipboard) {
     Pasteboard::shared().setText(QStringLiteral("system"));
     MemoryPasteboard memory;
-    Pasteboard::setShared(&memory);
+    Pasteboard::setSharedForTesting(&memory);
     Pasteboard::shared().setText(QStringLiteral("double"));
-    Pasteboard::setShared(nullptr);
+    Pasteboard::setSharedForTesting(nullptr);
     EXPECT_EQ(memory.contents, QStringLiteral("double"));
     EXPECT_EQ(memory.writes, 1);
     EXPECT_EQ(readByAnotherProgram(), QStringLiteral("system"));

@@ -162,7 +162,7 @@ protected:
         auto* x11 = dynamic_cast<X11StatusItem*>(item.get());
         if (!x11) return nullptr;
         const std::optional<Window> request = host.awaitDockRequest();
-        if (!request || *request != Window(x11->windowID())) return nullptr;
+        if (!request || *request != Window(x11->windowIDForTesting())) return nullptr;
         host.embed(*request, at);
         waitUntil([&] { return item->geometry().size() == QSize(22, 24); });
         return item;
@@ -183,7 +183,7 @@ TEST_F(X11StatusItemTest, DocksInTheTrayPaintsItsIconAndReportsClicks) {
     item->setIcon(solid(QColor(200, 30, 40)));
     item->setToolTip(QStringLiteral("Tessik"));
     item->setAccessibleName(QStringLiteral("Tessik"));
-    const Window icon = dynamic_cast<X11StatusItem&>(*item).windowID();
+    const Window icon = dynamic_cast<X11StatusItem&>(*item).windowIDForTesting();
     EXPECT_TRUE(waitUntil([&] { return host.windowName(icon) == QStringLiteral("Tessik"); }))
         << "the icon has no name";
 

@@ -26,7 +26,7 @@ struct HotKeyCenterTest : ::testing::Test {
 TEST_F(HotKeyCenterTest, ARefusedRegistrationUsesUpItsId) {
     EXPECT_EQ(center->registerHotKey(pickKey, [] {}), 1u);
     EXPECT_EQ(center->registerHotKey(takenKey, [] {}), std::nullopt);
-    EXPECT_FALSE(center->isRegistered(2));
+    EXPECT_FALSE(center->isRegisteredForTesting(2));
     EXPECT_EQ(center->registerHotKey(dockKey, [] {}), 3u);
     EXPECT_EQ(backend->grabbed.size(), 2);
 }
@@ -34,7 +34,7 @@ TEST_F(HotKeyCenterTest, ARefusedRegistrationUsesUpItsId) {
 TEST_F(HotKeyCenterTest, AvailabilityProbeTakesNoIdAndLeavesNothing) {
     EXPECT_TRUE(center->isAvailable(pickKey));
     EXPECT_FALSE(center->isAvailable(takenKey));
-    EXPECT_EQ(center->nextID(), 1u);
+    EXPECT_EQ(center->nextIDForTesting(), 1u);
     EXPECT_TRUE(backend->grabbed.isEmpty());
 }
 
@@ -70,11 +70,11 @@ TEST_F(HotKeyCenterTest, UnregisteringNothingOrAnUnknownIdChangesNothing) {
     const auto id = center->registerHotKey(pickKey, [] {});
     center->unregisterHotKey(std::nullopt);
     center->unregisterHotKey(99);
-    EXPECT_TRUE(center->isRegistered(*id));
+    EXPECT_TRUE(center->isRegisteredForTesting(*id));
     EXPECT_EQ(backend->grabbed.size(), 1);
     center->unregisterHotKey(id);
     center->unregisterHotKey(id);
-    EXPECT_FALSE(center->isRegistered(*id));
+    EXPECT_FALSE(center->isRegisteredForTesting(*id));
     EXPECT_TRUE(backend->grabbed.isEmpty());
     // A press of an id without a handler is ignored.
     backend->press(*id);

@@ -38,17 +38,17 @@ protected:
     std::unique_ptr<ShortcutRecorder> recorder;
 
     void SetUp() override {
-        Dialogs::setShared(&dialogs);
+        Dialogs::setSharedForTesting(&dialogs);
         recorder = std::make_unique<ShortcutRecorder>();
-        recorder->setGrabSuspension([](bool) {});
-        recorder->setAvailabilityProbe([this](const KeyCombo& combo) {
+        recorder->setGrabSuspensionForTesting([](bool) {});
+        recorder->setAvailabilityProbeForTesting([this](const KeyCombo& combo) {
             probed << combo;
             return systemAccepts;
         });
     }
     void TearDown() override {
         recorder.reset();
-        Dialogs::setShared(nullptr);
+        Dialogs::setSharedForTesting(nullptr);
     }
 };
 
@@ -65,12 +65,12 @@ TEST_F(ShortcutRecorderTest, LabelStyleAndClearButtonFollowTheShortcut) {
     EXPECT_TRUE(recorder->showsClearButton());
 
     recorder->press();
-    EXPECT_TRUE(recorder->isRecording());
+    EXPECT_TRUE(recorder->isRecordingForTesting());
     EXPECT_EQ(recorder->label(), "Type shortcut");
     EXPECT_TRUE(recorder->labelIsSecondary());
     EXPECT_FALSE(recorder->showsClearButton());
     recorder->press();
-    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_FALSE(recorder->isRecordingForTesting());
 
     QSignalSpy edits(recorder.get(), &ShortcutRecorder::comboEdited);
     recorder->clear();
@@ -110,7 +110,7 @@ TEST_F(ShortcutRecorderTest, KeyRules) {
         recorder->setRecording(true);
         QSignalSpy edits(recorder.get(), &ShortcutRecorder::comboEdited);
         recorder->handleKey(c.key);
-        EXPECT_FALSE(recorder->isRecording());
+        EXPECT_FALSE(recorder->isRecordingForTesting());
         EXPECT_EQ(recorder->combo(), c.result);
         EXPECT_EQ(edits.size(), c.edits ? 1 : 0);
     }
@@ -129,8 +129,9 @@ TEST_F(ShortcutRecorderTest, OurOwnGrabsAreLetGoWhileRecording) {
     int toggles = 0;
     const auto id = center.registerHotKey(dock, [&] { ++toggles; });
     ASSERT_TRUE(id);
-    recorder->setGrabSuspension([&center](bool suspend) { suspend ? center.suspend() : center.resume(); });
-    recorder->setAvailabilityProbe([&center](const KeyCombo& c) { return center.isAvailable(c); });
+    recorder->setGrabSuspensionForTesting(
+        [&center](bool suspend) { suspend ? center.suspend() : center.resume(); });
+    recorder->setAvailabilityProbeForTesting([&center](const KeyCombo& c) { return center.isAvailable(c); });
     recorder->setTaken({{dock, QStringLiteral("Toggle color dock")}});
 
     recorder->setRecording(true);
@@ -152,7 +153,7 @@ TEST_F(ShortcutRecorderTest, AKeyWithoutACodeKeepsRecordingAndSaysWhy) {
     recorder->setCombo(KeyCombo{8, cmdOpt});
     recorder->setRecording(true);
     recorder->handleKey(ShortcutRecorder::Key{std::nullopt, cmdOpt, QStringLiteral("Menu")});
-    EXPECT_TRUE(recorder->isRecording());
+    EXPECT_TRUE(recorder->isRecordingForTesting());
     EXPECT_EQ(recorder->hint(),
               QStringLiteral("“Menu” can’t be part of a shortcut. Use a letter, digit, function, "
                              "arrow or editing key."));
@@ -160,7 +161,7 @@ TEST_F(ShortcutRecorderTest, AKeyWithoutACodeKeepsRecordingAndSaysWhy) {
     EXPECT_TRUE(dialogs.alerts.isEmpty());
     // The next usable key is taken as usual, and the hint goes.
     recorder->handleKey(ShortcutRecorder::Key{keyK, cmdOpt});
-    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_FALSE(recorder->isRecordingForTesting());
     EXPECT_TRUE(recorder->hint().isEmpty());
     EXPECT_EQ(recorder->combo(), (KeyCombo{keyK, cmdOpt}));
 }
@@ -194,7 +195,7 @@ TEST_F(ShortcutRecorderTest, RecordsTheNextKeyPressOfTheWholeApplication) {
     auto* layout = new QVBoxLayout(&window);
     auto* field = new QLineEdit(&window);
     auto* recorderInWindow = new ShortcutRecorder(&window);
-    recorderInWindow->setAvailabilityProbe([](const KeyCombo&) { return true; });
+    recorderInWindow->setAvailabilityProbeForTesting([](const KeyCombo&) { return true; });
     layout->addWidget(field);
     layout->addWidget(recorderInWindow);
     window.show();
@@ -204,12 +205,12 @@ TEST_F(ShortcutRecorderTest, RecordsTheNextKeyPressOfTheWholeApplication) {
     // Modifiers pressed on their own neither end recording nor reach the field.
     QTest::keyPress(field, Qt::Key_Control, Qt::ControlModifier);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(recorderInWindow->isRecording());
+    EXPECT_TRUE(recorderInWindow->isRecordingForTesting());
     QTest::keyClick(field, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
     QTest::keyRelease(field, Qt::Key_Control);
     EXPECT_TRUE(field->text().isEmpty());
     QCoreApplication::processEvents();
-    EXPECT_FALSE(recorderInWindow->isRecording());
+    EXPECT_FALSE(recorderInWindow->isRecordingForTesting());
     EXPECT_EQ(recorderInWindow->combo(), (KeyCombo{keyK, cmdOpt}));
 
     // Recording over: keys reach the field again.
@@ -226,8 +227,8 @@ TEST_F(ShortcutRecorderTest, DrivenFromTheKeyboardAlone) {
     auto* layout = new QVBoxLayout(&window);
     auto* field = new QLineEdit(&window);
     auto* recorderInWindow = new ShortcutRecorder(&window);
-    recorderInWindow->setAvailabilityProbe([](const KeyCombo&) { return true; });
-    recorderInWindow->setGrabSuspension([](bool) {});
+    recorderInWindow->setAvailabilityProbeForTesting([](const KeyCombo&) { return true; });
+    recorderInWindow->setGrabSuspensionForTesting([](bool) {});
     layout->addWidget(field);
     layout->addWidget(recorderInWindow);
     window.show();
@@ -253,10 +254,10 @@ TEST_F(ShortcutRecorderTest, DrivenFromTheKeyboardAlone) {
         QTest::keyClick(field, Qt::Key_Tab);
         ASSERT_EQ(window.focusWidget(), recorderInWindow);
         QTest::keyClick(recorderInWindow, c.start);
-        EXPECT_TRUE(recorderInWindow->isRecording());
+        EXPECT_TRUE(recorderInWindow->isRecordingForTesting());
         QTest::keyClick(recorderInWindow, c.next, c.held);
         QCoreApplication::processEvents();
-        EXPECT_FALSE(recorderInWindow->isRecording());
+        EXPECT_FALSE(recorderInWindow->isRecordingForTesting());
         EXPECT_EQ(recorderInWindow->combo(), c.result);
         EXPECT_EQ(window.focusWidget(), recorderInWindow);
     }
@@ -283,11 +284,11 @@ TEST_F(ShortcutRecorderTest, TabAndShiftTabWhileRecordingMoveTheFocusAndKeepTheS
     auto* recorderInWindow = new ShortcutRecorder(&window);
     auto* after = new QLineEdit(&window);
     QList<KeyCombo> asked;
-    recorderInWindow->setAvailabilityProbe([&asked](const KeyCombo& combo) {
+    recorderInWindow->setAvailabilityProbeForTesting([&asked](const KeyCombo& combo) {
         asked << combo;
         return true;
     });
-    recorderInWindow->setGrabSuspension([](bool) {});
+    recorderInWindow->setGrabSuspensionForTesting([](bool) {});
     layout->addWidget(before);
     layout->addWidget(recorderInWindow);
     layout->addWidget(after);
@@ -314,10 +315,10 @@ TEST_F(ShortcutRecorderTest, TabAndShiftTabWhileRecordingMoveTheFocusAndKeepTheS
         SCOPED_TRACE(c.name);
         recorderInWindow->setFocus();
         QTest::keyClick(recorderInWindow, c.start);
-        ASSERT_TRUE(recorderInWindow->isRecording());
+        ASSERT_TRUE(recorderInWindow->isRecordingForTesting());
         QTest::keyClick(recorderInWindow, c.key, c.held);
         QCoreApplication::processEvents();
-        EXPECT_FALSE(recorderInWindow->isRecording());
+        EXPECT_FALSE(recorderInWindow->isRecordingForTesting());
         EXPECT_EQ(window.focusWidget(), c.focus);
         EXPECT_EQ(recorderInWindow->combo(), old);
         // The key went nowhere else: the fields were left as they were.
@@ -338,16 +339,16 @@ TEST_F(ShortcutRecorderTest, AClickElsewhereEndsRecordingAndStillTakesEffect) {
     window.show();
 
     QTest::mouseClick(recorderInWindow, Qt::LeftButton);
-    EXPECT_TRUE(recorderInWindow->isRecording());
+    EXPECT_TRUE(recorderInWindow->isRecordingForTesting());
     // A click on the field itself toggles recording off.
     QTest::mouseClick(recorderInWindow, Qt::LeftButton);
-    EXPECT_FALSE(recorderInWindow->isRecording());
+    EXPECT_FALSE(recorderInWindow->isRecordingForTesting());
 
     QTest::mouseClick(recorderInWindow, Qt::LeftButton);
     field->setText("hello");
     QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(2, field->height() / 2));
     QCoreApplication::processEvents();
-    EXPECT_FALSE(recorderInWindow->isRecording());
+    EXPECT_FALSE(recorderInWindow->isRecordingForTesting());
     EXPECT_EQ(field->cursorPosition(), 0);
 }
 
@@ -376,7 +377,7 @@ TEST_F(ShortcutRecorderTest, GoingAwayWhileRecordingReleasesTheKeyboard) {
     QCoreApplication::processEvents();
     hidden.press();
     hidden.hide();
-    EXPECT_FALSE(hidden.isRecording());
+    EXPECT_FALSE(hidden.isRecordingForTesting());
     QTest::keyClicks(field, "!");
     EXPECT_EQ(field->text(), "ok!");
 }

@@ -42,13 +42,13 @@ protected:
     FakeSaveFilePanel savePanel;
 
     void SetUp() override {
-        Dialogs::setShared(&dialogs);
-        SaveFilePanel::setShared(&savePanel);
+        Dialogs::setSharedForTesting(&dialogs);
+        SaveFilePanel::setSharedForTesting(&savePanel);
         open();
     }
     void TearDown() override {
-        Dialogs::setShared(nullptr);
-        SaveFilePanel::setShared(nullptr);
+        Dialogs::setSharedForTesting(nullptr);
+        SaveFilePanel::setSharedForTesting(nullptr);
     }
 
     BackupFlow flow() { return BackupFlow(*library, settings, clock); }

@@ -130,7 +130,7 @@ protected:
 
     void SetUp() override {
         SettingsWindowTest::SetUp();
-        ApplicationDirectory::setShared(&directory);
+        ApplicationDirectory::setSharedForTesting(&directory);
         directory.apps.insert("org.gnome.TextEditor", {"org.gnome.TextEditor", "Text Editor", ""});
         directory.apps.insert("jetbrains-studio", {"jetbrains-studio", "Android Studio", ""});
         state->setCurrentColor(ColorValue::sRGB8(0x0D, 0x75, 0xEE));
@@ -139,10 +139,10 @@ protected:
     }
     void TearDown() override {
         SettingsWindowTest::TearDown();
-        ApplicationDirectory::setShared(nullptr);
+        ApplicationDirectory::setSharedForTesting(nullptr);
     }
     FormatsSettings* formats() { return paneAs<FormatsSettings>(); }
-    FormatEditor* editor() { return formats()->editor(); }
+    FormatEditor* editor() { return formats()->editorForTesting(); }
     QStringList pickerEntries(QComboBox* picker) {
         QStringList entries;
         for (int i = 0; i < picker->count(); ++i)
@@ -175,25 +175,25 @@ TEST_F(FormatsPane, DefaultPickerListsGroupsWithSamples) {
 
 TEST_F(FormatsPane, ReadoutListRowsAndEdits) {
     ReadoutList* list = formats()->readoutListForTesting();
-    EXPECT_EQ(list->rowTitles(), QStringList({"Hex", "RGB", "HSL", "OKLCH"}));
+    EXPECT_EQ(list->rowTitlesForTesting(), QStringList({"Hex", "RGB", "HSL", "OKLCH"}));
     list->move({3}, 0);
     EXPECT_EQ(settings.readoutFormatIDs(), QStringList({"css-oklch", "hex", "css-rgb", "css-hsl"}));
-    EXPECT_EQ(list->rowTitles(), QStringList({"OKLCH", "Hex", "RGB", "HSL"}));
+    EXPECT_EQ(list->rowTitlesForTesting(), QStringList({"OKLCH", "Hex", "RGB", "HSL"}));
 
     // An id without a format: no row, but it counts for the last-row rule.
     settings.setReadoutFormatIDs({"custom-gone", "hex"});
-    EXPECT_EQ(list->rowTitles(), QStringList({"Hex"}));
-    ASSERT_TRUE(list->removeButton(0));
-    EXPECT_TRUE(list->removeButton(0)->isEnabled());
-    list->removeButton(0)->click();
+    EXPECT_EQ(list->rowTitlesForTesting(), QStringList({"Hex"}));
+    ASSERT_TRUE(list->removeButtonForTesting(0));
+    EXPECT_TRUE(list->removeButtonForTesting(0)->isEnabled());
+    list->removeButtonForTesting(0)->click();
     EXPECT_TRUE(
         testing::waitUntil([&] { return settings.readoutFormatIDs() == QStringList({"custom-gone"}); }));
-    EXPECT_TRUE(list->rowTitles().isEmpty());
+    EXPECT_TRUE(list->rowTitlesForTesting().isEmpty());
 
     settings.setReadoutFormatIDs({"hex"});
-    EXPECT_FALSE(list->removeButton(0)->isEnabled());
+    EXPECT_FALSE(list->removeButtonForTesting(0)->isEnabled());
     // The add menu offers what is not listed, by group, and appends.
-    QMenu* menu = list->addButton()->menu();
+    QMenu* menu = list->addButtonForTesting()->menu();
     QAction* rgb = nullptr;
     for (QAction* action : menu->actions())
         if (action->text() == QStringLiteral("RGB")) rgb = action;
@@ -209,7 +209,7 @@ TEST_F(FormatsPane, ReadoutListRowsAndEdits) {
     for (const ColorFormat& f : ColorFormat::builtIn())
         allIDs.append(f.id);
     settings.setReadoutFormatIDs(allIDs);
-    EXPECT_FALSE(list->addButton()->isEnabled());
+    EXPECT_FALSE(list->addButtonForTesting()->isEnabled());
 }
 
 TEST_F(FormatsPane, NewDuplicateAndEditOpenTheEditor) {
@@ -217,20 +217,20 @@ TEST_F(FormatsPane, NewDuplicateAndEditOpenTheEditor) {
     ASSERT_TRUE(editor());
     EXPECT_TRUE(editor()->isNew());
     EXPECT_EQ(editor()->title(), QStringLiteral("New Format"));
-    EXPECT_EQ(editor()->saveButton()->text(), QStringLiteral("Add"));
-    EXPECT_EQ(editor()->nameField()->text(), QStringLiteral("My format"));
+    EXPECT_EQ(editor()->saveButtonForTesting()->text(), QStringLiteral("Add"));
+    EXPECT_EQ(editor()->nameFieldForTesting()->text(), QStringLiteral("My format"));
     EXPECT_EQ(editor()->templateFieldForTesting()->text(), QStringLiteral("rgb({r} {g} {b})"));
     EXPECT_TRUE(
         QRegularExpression(QStringLiteral("^custom-[0-9a-f]{8}$")).match(editor()->format().id).hasMatch());
-    editor()->cancelButton()->click();
+    editor()->cancelButtonForTesting()->click();
     EXPECT_TRUE(library->customFormats().empty());
 
     formats()->duplicate(ColorFormat::hex());
     ASSERT_TRUE(editor());
-    EXPECT_EQ(editor()->nameField()->text(), QStringLiteral("Hex copy"));
+    EXPECT_EQ(editor()->nameFieldForTesting()->text(), QStringLiteral("Hex copy"));
     EXPECT_EQ(editor()->templateFieldForTesting()->text(), QStringLiteral("#{HEX}"));
     EXPECT_NE(editor()->format().id, QStringLiteral("hex"));
-    editor()->saveButton()->click();
+    editor()->saveButtonForTesting()->click();
     ASSERT_EQ(library->customFormats().size(), 1u);
     const ColorFormat copy = library->customFormats()[0];
     EXPECT_EQ(copy.name, QStringLiteral("Hex copy"));
@@ -243,9 +243,9 @@ TEST_F(FormatsPane, NewDuplicateAndEditOpenTheEditor) {
     formats()->edit(copy);
     ASSERT_TRUE(editor());
     EXPECT_FALSE(editor()->isNew());
-    EXPECT_EQ(editor()->saveButton()->text(), QStringLiteral("Save"));
-    editor()->nameField()->setText(QStringLiteral("  Renamed "));
-    editor()->saveButton()->click();
+    EXPECT_EQ(editor()->saveButtonForTesting()->text(), QStringLiteral("Save"));
+    editor()->nameFieldForTesting()->setText(QStringLiteral("  Renamed "));
+    editor()->saveButtonForTesting()->click();
     ASSERT_EQ(library->customFormats().size(), 2u);
     EXPECT_EQ(library->customFormats()[0].id, copy.id);
     EXPECT_EQ(library->customFormats()[0].name, QStringLiteral("  Renamed "));
@@ -259,10 +259,10 @@ TEST_F(FormatsPane, EditorValidityPreviewAndTokens) {
     ASSERT_TRUE(testing::waitUntil([&] { return sheet->isVisible(); }));
     sheet->templateFieldForTesting()->clear();
     EXPECT_EQ(sheet->previewLabelForTesting()->text(), QStringLiteral("—"));
-    EXPECT_FALSE(sheet->saveButton()->isEnabled());
+    EXPECT_FALSE(sheet->saveButtonForTesting()->isEnabled());
     sheet->templateFieldForTesting()->setText(QStringLiteral("rgb("));
-    EXPECT_TRUE(sheet->saveButton()->isEnabled());
-    sheet->nameField()->setFocus();
+    EXPECT_TRUE(sheet->saveButtonForTesting()->isEnabled());
+    sheet->nameFieldForTesting()->setFocus();
     sheet->templateFieldForTesting()->setCursorPosition(0);
     QAction* red = nullptr;
     for (QAction* action : sheet->tokenMenuForTesting()->actions())
@@ -272,19 +272,19 @@ TEST_F(FormatsPane, EditorValidityPreviewAndTokens) {
     EXPECT_EQ(sheet->templateFieldForTesting()->text(), QStringLiteral("rgb({r}"));
     EXPECT_TRUE(testing::waitUntil([&] { return sheet->templateFieldForTesting()->hasFocus(); }));
     EXPECT_EQ(sheet->previewLabelForTesting()->text(), QStringLiteral("rgb(13"));
-    EXPECT_EQ(sheet->hexLabel()->text(), QStringLiteral("#0d75ee"));
+    EXPECT_EQ(sheet->hexLabelForTesting()->text(), QStringLiteral("#0d75ee"));
     state->setCurrentColor(ColorValue::sRGB8(0xFF, 0, 0));
     EXPECT_EQ(sheet->previewLabelForTesting()->text(), QStringLiteral("rgb(255"));
-    sheet->nameField()->setText(QStringLiteral(" \t"));
-    EXPECT_FALSE(sheet->saveButton()->isEnabled());
-    sheet->nameField()->setText(QStringLiteral("Red"));
+    sheet->nameFieldForTesting()->setText(QStringLiteral(" \t"));
+    EXPECT_FALSE(sheet->saveButtonForTesting()->isEnabled());
+    sheet->nameFieldForTesting()->setText(QStringLiteral("Red"));
     sheet->templateFieldForTesting()->setText(QStringLiteral("{r} / {p3.hex}"));
     testing::nextEventLoopPass();
     sheet->grab().save(testing::artifactPath(QStringLiteral("settings-format-editor.png")));
     // Escape closes without saving.
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(sheet, &escape);
-    EXPECT_TRUE(testing::waitUntil([&] { return !formats()->editor(); }));
+    EXPECT_TRUE(testing::waitUntil([&] { return !formats()->editorForTesting(); }));
     EXPECT_TRUE(library->customFormats().empty());
 }
 
@@ -301,7 +301,7 @@ TEST_F(FormatsPane, EditorRefusesATemplateOverTheLimit) {
     EXPECT_EQ(sheet->problemLabelForTesting()->text(),
               QStringLiteral(
                   "This template is larger than 64 KB, the most a format can hold. Shorten it to save it."));
-    EXPECT_FALSE(sheet->saveButton()->isEnabled());
+    EXPECT_FALSE(sheet->saveButtonForTesting()->isEnabled());
     testing::nextEventLoopPass();
     sheet->grab().save(testing::artifactPath(QStringLiteral("settings-format-editor-too-large.png")));
     // Return (the default button) and a direct save both do nothing.
@@ -313,8 +313,8 @@ TEST_F(FormatsPane, EditorRefusesATemplateOverTheLimit) {
 
     sheet->templateFieldForTesting()->setText(QString(100, u'€'));
     EXPECT_FALSE(sheet->problemLabelForTesting()->isVisible());
-    ASSERT_TRUE(sheet->saveButton()->isEnabled());
-    sheet->saveButton()->click();
+    ASSERT_TRUE(sheet->saveButtonForTesting()->isEnabled());
+    sheet->saveButtonForTesting()->click();
     ASSERT_EQ(library->customFormats().size(), 1u);
     EXPECT_EQ(library->customFormats()[0].templateText, QString(100, u'€'));
 }

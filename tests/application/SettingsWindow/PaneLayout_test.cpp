@@ -208,7 +208,7 @@ TEST_F(PaneLayout, DockRowsFollowTheListWhenThePaneStartsToScroll) {
     }
     settle();
     // "Add Palette…" → "All Palettes": the rows are made before the pane scrolls.
-    dock->addMenu()->actions().first()->trigger();
+    dock->addMenuForTesting()->actions().first()->trigger();
     ASSERT_TRUE(testing::waitUntil([&] { return scrollArea()->verticalScrollBar()->isVisible(); }))
         << "the pane should scroll with 24 palettes on the dock";
     settle();
@@ -219,7 +219,7 @@ TEST_F(PaneLayout, DockRowsFollowTheListWhenThePaneStartsToScroll) {
     // And back: fewer rows, no scroll bar, rows as wide again.
     dock->removeAll();
     for (int i = 0; i < 2; ++i)
-        dock->addMenu()->actions().last()->trigger();
+        dock->addMenuForTesting()->actions().last()->trigger();
     ASSERT_TRUE(testing::waitUntil([&] { return !scrollArea()->verticalScrollBar()->isVisible(); }));
     settle();
     EXPECT_EQ(staleRows(dock->list()), QStringList());
@@ -230,7 +230,7 @@ TEST_F(PaneLayout, ReadoutRowsFollowTheListWhenItNarrowsAndWidens) {
     controller->show(SettingsTab::formats);
     auto* formats = paneAs<FormatsSettings>();
     ASSERT_TRUE(formats);
-    ReadoutRows* rows = formats->readoutListForTesting()->rows();
+    ReadoutRows* rows = formats->readoutListForTesting()->rowsForTesting();
     settle();
     ASSERT_GT(rows->count(), 1);
     const int wide = rows->width();
@@ -240,7 +240,7 @@ TEST_F(PaneLayout, ReadoutRowsFollowTheListWhenItNarrowsAndWidens) {
         settle();
         EXPECT_EQ(staleRows(rows), QStringList());
         for (int i = 0; i < rows->count(); ++i) {
-            QAbstractButton* remove = formats->readoutListForTesting()->removeButton(i);
+            QAbstractButton* remove = formats->readoutListForTesting()->removeButtonForTesting(i);
             ASSERT_TRUE(remove);
             EXPECT_LE(remove->mapTo(rows->viewport(), QPoint(remove->width(), 0)).x(),
                       rows->viewport()->width());

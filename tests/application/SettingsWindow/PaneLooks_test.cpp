@@ -113,7 +113,7 @@ TEST_P(PaneLooks, NewFormatPreviewGivesWayBeforeTheHex) {
     showPane(SettingsTab::formats);
     auto* pane = paneAs<FormatsSettings>();
     pane->newFormat();
-    FormatEditor* sheet = pane->editor();
+    FormatEditor* sheet = pane->editorForTesting();
     ASSERT_TRUE(testing::waitUntil([&] { return sheet && sheet->isVisible(); }));
     sheet->templateFieldForTesting()->setText(
         QStringLiteral("[UIColor colorWithDisplayP3Red:{r} green:{g} blue:{b} alpha:{a}] /* {hex} */"));
@@ -163,7 +163,7 @@ TEST_P(PaneLooks, EveryControlIsATabStopInViewWithItsFocusMark) {
         }
         window().activateWindow();
         ASSERT_TRUE(testing::waitUntil([&] { return window().isActiveWindow(); }));
-        QWidget* search = sidebar().searchField();
+        QWidget* search = sidebar().searchFieldForTesting();
         search->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(testing::waitUntil([&] { return QApplication::focusWidget() == search; }));
         const QList<testing::TabStop> stops = testing::walkTabStops(
@@ -187,7 +187,7 @@ TEST_P(PaneLooks, FormatEditorControlsAreTabStopsWithTheirFocusMark) {
     showPane(SettingsTab::formats);
     auto* pane = paneAs<FormatsSettings>();
     pane->newFormat();
-    FormatEditor* sheet = pane->editor();
+    FormatEditor* sheet = pane->editorForTesting();
     ASSERT_TRUE(testing::waitUntil([&] { return sheet && sheet->isVisible() && sheet->isActiveWindow(); }));
     testing::waitUntil([] { return false; }, 50); // the sheet puts the focus where it opens with it
     if (!QApplication::focusWidget() || !sheet->isAncestorOf(QApplication::focusWidget()))

@@ -47,7 +47,7 @@ TEST_F(PickerPane, ShowsStoredValuesItDoesNotOfferWithoutRewritingThem) {
     settings.setTokenCopyStyle(TokenCopyStyle::scssVar);
     open();
     EXPECT_EQ(pane()->sizePercentForTesting()->text(), "260%");
-    EXPECT_EQ(pane()->sizeSlider()->value(), 22);
+    EXPECT_EQ(pane()->sizeSliderForTesting()->value(), 22);
     EXPECT_EQ(pane()->zoomMenuForTesting()->currentText(), "5×");
     EXPECT_EQ(pane()->apertureMenuForTesting()->currentText(), "9 × 9 average");
     // Names off: the style menu is greyed out but shows the stored style.
@@ -63,7 +63,7 @@ TEST_F(PickerPane, ShowsStoredValuesItDoesNotOfferWithoutRewritingThem) {
 
     // Moving the slider stores sizes inside the offered range only.
     open();
-    pane()->sizeSlider()->setValue(21);
+    pane()->sizeSliderForTesting()->setValue(21);
     EXPECT_DOUBLE_EQ(settings.loupeScale(), 2.1);
     EXPECT_EQ(pane()->sizePercentForTesting()->text(), "210%");
     // A pick writing a value shows at once.
@@ -117,8 +117,8 @@ TEST_F(PickerPane, SaysWhenTheDesktopSamplerIsMissing) {
         open();
         EXPECT_EQ(pane()->samplerRowForTesting()->parentWidget()->isVisibleTo(pane()), missing);
         if (missing) {
-            EXPECT_EQ(pane()->samplerText()->text(), PickerPaneRules::samplerMissingText);
-            EXPECT_EQ(pane()->samplerText()->toolTip(), QStringLiteral("no portal"));
+            EXPECT_EQ(pane()->samplerTextForTesting()->text(), PickerPaneRules::samplerMissingText);
+            EXPECT_EQ(pane()->samplerTextForTesting()->toolTip(), QStringLiteral("no portal"));
         }
     }
 }
@@ -147,8 +147,8 @@ protected:
 
     void SetUp() override {
         SettingsWindowTest::SetUp();
-        SaveFilePanel::setShared(&savePanel);
-        FileManager::setShared(&fileManager);
+        SaveFilePanel::setSharedForTesting(&savePanel);
+        FileManager::setSharedForTesting(&fileManager);
         PaneServices::shared().pluginFolder = plugin.path();
         PaneServices::shared().clock = &clock;
         PaneServices::shared().bridgeStatus = [this] { return bridge; };
@@ -158,8 +158,8 @@ protected:
     }
     void TearDown() override {
         PaneServices::shared() = PaneServices{};
-        SaveFilePanel::setShared(nullptr);
-        FileManager::setShared(nullptr);
+        SaveFilePanel::setSharedForTesting(nullptr);
+        FileManager::setSharedForTesting(nullptr);
         SettingsWindowTest::TearDown();
     }
     void installPlugin() {
@@ -177,7 +177,7 @@ TEST_F(LibraryPane, RestoreIsOfferedOnlyWhileTheStarterPaletteIsGone) {
     open();
     EXPECT_TRUE(pane()->restoreButtonForTesting()->isEnabled());
     EXPECT_EQ(
-        pane()->starterCaption()->text(),
+        pane()->starterCaptionForTesting()->text(),
         "Brings back the Sevranta palette: sixteen hues, ten shades each, on one OKLCH lightness curve.");
     pane()->restoreButtonForTesting()->click();
     ASSERT_FALSE(library->palettes().isEmpty());
@@ -186,7 +186,7 @@ TEST_F(LibraryPane, RestoreIsOfferedOnlyWhileTheStarterPaletteIsGone) {
     ASSERT_EQ(routes.size(), 1);
     EXPECT_EQ(routes[0], MainWindowRoute::palette(first.id));
     EXPECT_FALSE(pane()->restoreButtonForTesting()->isEnabled());
-    EXPECT_EQ(pane()->starterCaption()->text(),
+    EXPECT_EQ(pane()->starterCaptionForTesting()->text(),
               "The Sevranta palette is in your library. Delete it from the sidebar like any other palette.");
 
     library->deletePalette(first.id);

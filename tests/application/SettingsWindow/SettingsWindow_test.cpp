@@ -85,33 +85,33 @@ TEST_F(SettingsWindowTest, ShowKeepsThePaneWithoutATab) {
 
     // The same pane again changes nothing and flashes once, for the showing only.
     QSignalSpy tabChanges(&model(), &SettingsModel::tabChanged);
-    const int flashes = controller->flashCount();
+    const int flashes = controller->flashCountForTesting();
     QWidget* shownPane = pane();
     controller->show(SettingsTab::formats);
     EXPECT_EQ(tabChanges.count(), 0);
-    EXPECT_EQ(controller->flashCount(), flashes + 1);
+    EXPECT_EQ(controller->flashCountForTesting(), flashes + 1);
     EXPECT_EQ(pane(), shownPane);
     // Another pane: a fresh pane, and one flash for the change plus one for the showing.
     controller->show(SettingsTab::about);
     EXPECT_EQ(tabChanges.count(), 1);
-    EXPECT_EQ(controller->flashCount(), flashes + 3);
+    EXPECT_EQ(controller->flashCountForTesting(), flashes + 3);
     EXPECT_NE(pane(), shownPane);
 }
 
 TEST_F(SettingsWindowTest, SidebarSearchAndSelection) {
-    sidebar().searchField()->setText(QStringLiteral(" Zoom "));
+    sidebar().searchFieldForTesting()->setText(QStringLiteral(" Zoom "));
     EXPECT_EQ(model().query(), QStringLiteral(" Zoom "));
-    EXPECT_EQ(sidebar().rowTitles(), QStringList({"Shortcuts", "Picker"}));
+    EXPECT_EQ(sidebar().rowTitlesForTesting(), QStringList({"Shortcuts", "Picker"}));
     // The selected pane stays on screen while the search hides its row.
     EXPECT_EQ(controller->currentTabForTesting(), SettingsTab::general);
     EXPECT_EQ(controller->view()->paneTitleForTesting()->title(), QStringLiteral("General"));
 
-    sidebar().searchField()->setText(QStringLiteral("xyz"));
-    EXPECT_EQ(sidebar().rowTitles(), QStringList({"No matches"}));
+    sidebar().searchFieldForTesting()->setText(QStringLiteral("xyz"));
+    EXPECT_EQ(sidebar().rowTitlesForTesting(), QStringList({"No matches"}));
     EXPECT_FALSE(sidebar().list()->item(0)->flags().testFlag(Qt::ItemIsSelectable));
 
-    sidebar().searchField()->clear();
-    EXPECT_EQ(sidebar().rowTitles().size(), 8);
+    sidebar().searchFieldForTesting()->clear();
+    EXPECT_EQ(sidebar().rowTitlesForTesting().size(), 8);
     sidebar().list()->item(4)->setSelected(true);
     EXPECT_EQ(controller->currentTabForTesting(), SettingsTab::dock);
     // A deselection (a click on empty list space) keeps the pane selected.
@@ -121,35 +121,35 @@ TEST_F(SettingsWindowTest, SidebarSearchAndSelection) {
     EXPECT_EQ(sidebar().list()->selectedItems().first()->text(), QStringLiteral("Color Dock"));
 
     // The search survives closing and reopening the window.
-    sidebar().searchField()->setText(QStringLiteral("dock"));
+    sidebar().searchFieldForTesting()->setText(QStringLiteral("dock"));
     window().close();
     controller->show(std::nullopt);
-    EXPECT_EQ(sidebar().searchField()->text(), QStringLiteral("dock"));
-    EXPECT_EQ(sidebar().rowTitles(), QStringList({"Shortcuts", "Color Dock"}));
+    EXPECT_EQ(sidebar().searchFieldForTesting()->text(), QStringLiteral("dock"));
+    EXPECT_EQ(sidebar().rowTitlesForTesting(), QStringList({"Shortcuts", "Color Dock"}));
 }
 
 // A pane opened by name (tessik://settings/<pane>) while a search is typed
 // shows its row in the sidebar, selected.
 TEST_F(SettingsWindowTest, APaneAskedForByNameClearsASearchThatHidesItsRow) {
-    sidebar().searchField()->setText(QStringLiteral("zoom"));
-    ASSERT_EQ(sidebar().rowTitles(), QStringList({"Shortcuts", "Picker"}));
+    sidebar().searchFieldForTesting()->setText(QStringLiteral("zoom"));
+    ASSERT_EQ(sidebar().rowTitlesForTesting(), QStringList({"Shortcuts", "Picker"}));
     // A search that shows the pane's row stays.
     state->showSettings(SettingsTab::picker);
-    EXPECT_EQ(sidebar().searchField()->text(), QStringLiteral("zoom"));
+    EXPECT_EQ(sidebar().searchFieldForTesting()->text(), QStringLiteral("zoom"));
     ASSERT_EQ(sidebar().list()->selectedItems().size(), 1);
     EXPECT_EQ(sidebar().list()->selectedItems().first()->text(), QStringLiteral("Picker"));
 
     state->showSettings(SettingsTab::library);
     EXPECT_EQ(controller->view()->paneTitleForTesting()->title(), QStringLiteral("Library"));
-    EXPECT_TRUE(sidebar().searchField()->text().isEmpty());
-    EXPECT_EQ(sidebar().rowTitles().size(), 8);
+    EXPECT_TRUE(sidebar().searchFieldForTesting()->text().isEmpty());
+    EXPECT_EQ(sidebar().rowTitlesForTesting().size(), 8);
     ASSERT_EQ(sidebar().list()->selectedItems().size(), 1);
     EXPECT_EQ(sidebar().list()->selectedItems().first()->text(), QStringLiteral("Library"));
 
     // Without a pane the search is the user's own and stays.
-    sidebar().searchField()->setText(QStringLiteral("xyz"));
+    sidebar().searchFieldForTesting()->setText(QStringLiteral("xyz"));
     state->showSettings(std::nullopt);
-    EXPECT_EQ(sidebar().rowTitles(), QStringList({"No matches"}));
+    EXPECT_EQ(sidebar().rowTitlesForTesting(), QStringList({"No matches"}));
     if (onX11()) {
         state->showSettings(SettingsTab::about);
         ASSERT_TRUE(shownAndExposed());

@@ -29,8 +29,8 @@ protected:
     ShortcutsSettings* pane() { return paneAs<ShortcutsSettings>(); }
     // Types a combination into a recorder that the desktop would accept.
     static void type(ShortcutRecorder* recorder, const KeyCombo& combo) {
-        recorder->setAvailabilityProbe([](const KeyCombo&) { return true; });
-        recorder->setGrabSuspension([](bool) {});
+        recorder->setAvailabilityProbeForTesting([](const KeyCombo&) { return true; });
+        recorder->setGrabSuspensionForTesting([](bool) {});
         recorder->setRecording(true);
         recorder->handleKey(ShortcutRecorder::Key{combo.keyCode, combo.modifiers, QString()});
         recorder->setRecording(false);
@@ -76,10 +76,10 @@ protected:
         SettingsWindowTest::SetUp();
         displays.list = {{"Built-in", std::nullopt, 1.0},
                          {"DELL U2720Q", QStringLiteral("U2720Q calibrated"), 2.0}};
-        Displays::setShared(&displays);
+        Displays::setSharedForTesting(&displays);
     }
     void TearDown() override {
-        Displays::setShared(nullptr);
+        Displays::setSharedForTesting(nullptr);
         SettingsWindowTest::TearDown();
     }
     ColorSections* pane() { return paneAs<ColorSections>(); }
@@ -146,7 +146,7 @@ protected:
 TEST_F(DockPane, EmptyLibraryDisablesBothButtons) {
     controller->show(SettingsTab::dock);
     ASSERT_TRUE(pane());
-    EXPECT_FALSE(pane()->addButton()->isEnabled());
+    EXPECT_FALSE(pane()->addButtonForTesting()->isEnabled());
     EXPECT_FALSE(pane()->removeAllButtonForTesting()->isEnabled());
     EXPECT_EQ(pane()->list()->count(), 0);
     EXPECT_EQ(pane()->footer()->button()->text(), "Reset Dock…");
@@ -168,7 +168,7 @@ TEST_F(DockPane, ListAndMenuFollowTheLibrary) {
     EXPECT_EQ(pane()->list()->count(), 2);
     EXPECT_TRUE(pane()->removeAllButtonForTesting()->isEnabled());
 
-    QMenu* menu = pane()->addMenu();
+    QMenu* menu = pane()->addMenuForTesting();
     ASSERT_TRUE(submenu(menu, "Brand"));
     QStringList brandItems;
     for (QAction* action : submenu(menu, "Brand")->actions())
@@ -183,9 +183,9 @@ TEST_F(DockPane, ListAndMenuFollowTheLibrary) {
     pane()->moveRows({2}, 1);
     EXPECT_EQ(settings.dockPaletteIDs(), (QList<QUuid>{gone.id, accent.id, blue.id}));
 
-    item(pane()->addMenu(), "All Palettes")->trigger();
+    item(pane()->addMenuForTesting(), "All Palettes")->trigger();
     EXPECT_EQ(settings.dockPaletteIDs(), (QList<QUuid>{gone.id, accent.id, blue.id, primary.id}));
-    EXPECT_FALSE(pane()->addButton()->isEnabled());
+    EXPECT_FALSE(pane()->addButtonForTesting()->isEnabled());
     EXPECT_FALSE(settings.dockEnabled()) << "adding never shows the dock";
 
     library->updatePalette(primary.id, "Rename", std::nullopt, [](Palette& p) { p.name = "Main"; });
@@ -193,7 +193,7 @@ TEST_F(DockPane, ListAndMenuFollowTheLibrary) {
 
     pane()->takeOff(blue.id);
     EXPECT_EQ(settings.dockPaletteIDs(), (QList<QUuid>{gone.id, accent.id, primary.id}));
-    EXPECT_TRUE(pane()->addButton()->isEnabled());
+    EXPECT_TRUE(pane()->addButtonForTesting()->isEnabled());
 
     if (onX11()) {
         settings.setDockEnabled(true);
@@ -219,7 +219,7 @@ TEST_F(DockPane, ControlsWriteTheirPreferencesAndResetRestoresThem) {
     ASSERT_TRUE(pane());
     pane()->enabledToggleForTesting()->click();
     pane()->orientationGroupForTesting()->button(int(DockOrientation::vertical))->click();
-    pane()->sizeSlider()->setValue(14);
+    pane()->sizeSliderForTesting()->setValue(14);
     EXPECT_TRUE(settings.dockEnabled());
     EXPECT_EQ(settings.dockOrientation(), DockOrientation::vertical);
     EXPECT_DOUBLE_EQ(settings.dockSwatchSize(), 28);
@@ -233,7 +233,7 @@ TEST_F(DockPane, ControlsWriteTheirPreferencesAndResetRestoresThem) {
     EXPECT_DOUBLE_EQ(settings.dockSwatchSize(), 16);
     EXPECT_EQ(settings.dockCenter(), std::nullopt);
     EXPECT_FALSE(pane()->enabledToggleForTesting()->isChecked());
-    EXPECT_EQ(pane()->sizeSlider()->value(), 8);
+    EXPECT_EQ(pane()->sizeSliderForTesting()->value(), 8);
 }
 
 class AboutPane : public SettingsWindowTest {
@@ -248,7 +248,7 @@ TEST_F(AboutPane, WithoutBuildValuesShowsDevZeroAndNoBuiltRow) {
     AboutSection bare(*state, model(), BuildValues{});
     EXPECT_EQ(bare.versionValueForTesting()->text(), "dev (0)");
     EXPECT_EQ(bare.builtValueForTesting(), nullptr);
-    EXPECT_EQ(bare.nameLabel()->text(), "Tessik");
+    EXPECT_EQ(bare.nameLabelForTesting()->text(), "Tessik");
 
     BuildValues values;
     values.version = QStringLiteral("1.4.0");
@@ -266,13 +266,13 @@ TEST_F(AboutPane, WithoutBuildValuesShowsDevZeroAndNoBuiltRow) {
     built.updateButton()->click();
     EXPECT_EQ(checks, 1);
 
-    ASSERT_EQ(built.links().size(), 6);
+    ASSERT_EQ(built.linksForTesting().size(), 6);
     QStringList texts;
-    for (QLabel* link : built.links())
+    for (QLabel* link : built.linksForTesting())
         texts.append(link->text());
-    Workspace::setShared(&workspace);
-    emit built.links()[3]->linkActivated(QString());
-    Workspace::setShared(nullptr);
+    Workspace::setSharedForTesting(&workspace);
+    emit built.linksForTesting()[3]->linkActivated(QString());
+    Workspace::setSharedForTesting(nullptr);
     ASSERT_EQ(workspace.opened.size(), 1);
     EXPECT_EQ(workspace.opened[0], QUrl("mailto:support@tessik.app"));
     EXPECT_TRUE(texts[3].contains(">support@tessik.app<")) << texts[3].toStdString();

@@ -102,7 +102,7 @@ TEST_F(AppStatePickTest, PickFromOurOwnWindowCopiesForTheApplicationUsedBefore) 
     makeState();
     workspace.switchTo(ourselves);
     QCoreApplication::processEvents();
-    ASSERT_EQ(state->lastOtherApp(), editor);
+    ASSERT_EQ(state->lastOtherAppForTesting(), editor);
 
     systemPick(picked);
     EXPECT_EQ(state->lastPickTargetBundleID(), editor.bundleID);

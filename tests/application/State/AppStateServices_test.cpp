@@ -85,28 +85,28 @@ TEST_F(AppStateServicesTest, CurrentColourNotifiesOnlyOnChange) {
 TEST_F(AppStateServicesTest, LastOtherAppFollowsOtherApplicationsOnly) {
     workspace.frontmost = ourselves;
     makeState();
-    EXPECT_FALSE(state->lastOtherApp()); // launched while we are in front
+    EXPECT_FALSE(state->lastOtherAppForTesting()); // launched while we are in front
 
     workspace.switchTo(figma);
     QCoreApplication::processEvents();
-    EXPECT_EQ(state->lastOtherApp(), figma);
+    EXPECT_EQ(state->lastOtherAppForTesting(), figma);
 
     workspace.switchTo(ourselves);
     QCoreApplication::processEvents();
-    EXPECT_EQ(state->lastOtherApp(), figma);
+    EXPECT_EQ(state->lastOtherAppForTesting(), figma);
 
     // Also while a pick runs.
     state->startPicking();
     ASSERT_TRUE(state->isPicking());
     workspace.switchTo(editor);
     QCoreApplication::processEvents();
-    EXPECT_EQ(state->lastOtherApp(), editor);
+    EXPECT_EQ(state->lastOtherAppForTesting(), editor);
 }
 
 TEST_F(AppStateServicesTest, LastOtherAppStartsAsAnotherFrontmostApplication) {
     workspace.frontmost = editor;
     makeState();
-    EXPECT_EQ(state->lastOtherApp(), editor);
+    EXPECT_EQ(state->lastOtherAppForTesting(), editor);
 }
 
 TEST_F(AppStateServicesTest, ResolvedFormat) {
@@ -310,7 +310,7 @@ public:
 
 TEST_F(AppStateImportTest, SecondOfThreeFailing) {
     OrderedDialogs ordered;
-    Dialogs::setShared(&ordered);
+    Dialogs::setSharedForTesting(&ordered);
     qsizetype soundsAtAlert = -1, pagesAtAlert = -1;
     ordered.onAlert = [&] {
         soundsAtAlert = Sounds::shared().played.size();

@@ -65,13 +65,13 @@ protected:
     std::unique_ptr<AppState> state;
 
     void SetUp() override {
-        Pasteboard::setShared(&pasteboard);
-        SystemColorSampler::setShared(&sampler);
-        ScreenCaptureAccess::setShared(&access);
-        Dialogs::setShared(&dialogs);
+        Pasteboard::setSharedForTesting(&pasteboard);
+        SystemColorSampler::setSharedForTesting(&sampler);
+        ScreenCaptureAccess::setSharedForTesting(&access);
+        Dialogs::setSharedForTesting(&dialogs);
         capture.contentError = QStringLiteral("no screen capture in tests");
-        ScreenCapture::setShared(&capture);
-        PickDesktop::setShared(&pickDesktop);
+        ScreenCapture::setSharedForTesting(&capture);
+        PickDesktop::setSharedForTesting(&pickDesktop);
         Sounds::shared().played.clear();
         HUDPanel::shared().lastShown.reset();
         HUDPanel::shared().showCount = 0;
@@ -81,12 +81,12 @@ protected:
     void TearDown() override {
         state.reset();
         library.reset();
-        Pasteboard::setShared(nullptr);
-        SystemColorSampler::setShared(nullptr);
-        ScreenCaptureAccess::setShared(nullptr);
-        Dialogs::setShared(nullptr);
-        ScreenCapture::setShared(nullptr);
-        PickDesktop::setShared(nullptr);
+        Pasteboard::setSharedForTesting(nullptr);
+        SystemColorSampler::setSharedForTesting(nullptr);
+        ScreenCaptureAccess::setSharedForTesting(nullptr);
+        Dialogs::setSharedForTesting(nullptr);
+        ScreenCapture::setSharedForTesting(nullptr);
+        PickDesktop::setSharedForTesting(nullptr);
     }
 
     // A new, empty library in a data folder of its own.

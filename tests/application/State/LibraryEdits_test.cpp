@@ -74,10 +74,10 @@ TEST_F(LibraryTest, EveryEditFormsOneStepUnderItsNameAndUndoesExactly) {
         QThread::msleep(2); // palettes stamp their own modification time
         const QList<Palette> palettes = lib.palettes();
         const QList<Swatch> history = lib.history().entries;
-        const qsizetype steps = lib.undoManager().undoCount();
+        const qsizetype steps = lib.undoManager().undoCountForTesting();
         c.edit();
         tessik::testing::nextEventLoopPass();
-        EXPECT_EQ(lib.undoManager().undoCount(), steps + 1) << c.name.toStdString();
+        EXPECT_EQ(lib.undoManager().undoCountForTesting(), steps + 1) << c.name.toStdString();
         EXPECT_EQ(lib.undoManager().undoActionName(), c.name);
         const QList<Palette> editedPalettes = lib.palettes();
         const QList<Swatch> editedHistory = lib.history().entries;
@@ -91,18 +91,18 @@ TEST_F(LibraryTest, EveryEditFormsOneStepUnderItsNameAndUndoesExactly) {
     }
 
     // Operations that form no step.
-    const qsizetype steps = lib.undoManager().undoCount();
+    const qsizetype steps = lib.undoManager().undoCountForTesting();
     lib.recordPick(rgb(8, 8, 8));
     lib.nameLatestHistoryEntry(rgb(8, 8, 8), "Named");
     lib.setHistoryLimit(10);
     lib.clearHistory(); // the one new pick: this one is a step
-    EXPECT_EQ(lib.undoManager().undoCount(), steps + 1);
+    EXPECT_EQ(lib.undoManager().undoCountForTesting(), steps + 1);
 }
 
 TEST_F(LibraryTest, UnknownIdsChangeNothing) {
     Library& lib = open();
     lib.addPalette("P");
-    const qsizetype steps = lib.undoManager().undoCount();
+    const qsizetype steps = lib.undoManager().undoCountForTesting();
     const QUuid nowhere = QUuid::createUuid();
     const Swatch made = lib.addSwatch(rgb(1, 1, 1), "lost", nowhere);
     EXPECT_EQ(made.name, "lost");
@@ -112,7 +112,7 @@ TEST_F(LibraryTest, UnknownIdsChangeNothing) {
     lib.updatePalette(nowhere, "Edit Palette", std::nullopt, [](Palette&) {});
     lib.deletePalette(nowhere);
     lib.moveChildren(nowhere, {0}, 0);
-    EXPECT_EQ(lib.undoManager().undoCount(), steps);
+    EXPECT_EQ(lib.undoManager().undoCountForTesting(), steps);
 
     // A parent that does not exist: added at the top level.
     const Palette top = lib.addPalette("p", nowhere);
@@ -167,11 +167,12 @@ TEST_F(LibraryTest, MoveSwatchesKeepsPaletteOrderAndFallsBackToTheEnd) {
     const SwatchArray original = lib.palette(p.id)->swatches;
     for (const Case& c : cases) {
         QThread::msleep(2);
-        const qsizetype steps = lib.undoManager().undoCount();
+        const qsizetype steps = lib.undoManager().undoCountForTesting();
         lib.moveSwatches(c.moving, p.id, c.before);
         tessik::testing::nextEventLoopPass();
         EXPECT_EQ(names(lib.palette(p.id)->swatches.toList()), c.expected);
-        EXPECT_EQ(lib.undoManager().undoCount(), steps + 1); // the date changed even when nothing moved
+        EXPECT_EQ(lib.undoManager().undoCountForTesting(),
+                  steps + 1); // the date changed even when nothing moved
         lib.undoManager().undo();
         EXPECT_EQ(lib.palette(p.id)->swatches, original);
     }
@@ -189,10 +190,10 @@ TEST_F(LibraryTest, MovingPalettesWritesSortIndexOnlyWhereItChanged) {
     for (const Palette& p : lib.palettes())
         forget(p.id);
 
-    const qsizetype steps = lib.undoManager().undoCount();
+    const qsizetype steps = lib.undoManager().undoCountForTesting();
     lib.movePalettes({1}, 1); // in place, indexes match: nothing at all
     lib.movePalettes({1}, 2);
-    EXPECT_EQ(lib.undoManager().undoCount(), steps);
+    EXPECT_EQ(lib.undoManager().undoCountForTesting(), steps);
     clock.advance(400);
     EXPECT_FALSE(hasFile(a.id) || hasFile(b.id) || hasFile(c.id));
 
@@ -216,13 +217,13 @@ TEST_F(LibraryTest, OutOfRangeMoveOffsetsAreIgnored) {
         lib.addPalette(n, parent.id);
     lib.addPalette("Second");
     const QList<Palette> before = lib.palettes();
-    const qsizetype steps = lib.undoManager().undoCount();
+    const qsizetype steps = lib.undoManager().undoCountForTesting();
 
     lib.movePalettes({0}, 7);
     lib.movePalettes({0}, -1);
     lib.moveChildren(parent.id, {1}, 4);
     EXPECT_TRUE(lib.palettes() == before);
-    EXPECT_EQ(lib.undoManager().undoCount(), steps);
+    EXPECT_EQ(lib.undoManager().undoCountForTesting(), steps);
 
     // Invalid offsets among valid ones are dropped; the rest still moves.
     lib.moveChildren(parent.id, {-3, 0, 99}, 3);

@@ -81,7 +81,7 @@ TEST_F(LibraryTest, ImportingTheSameFileAgainReloadsTheFirstImport) {
 
 TEST_F(LibraryTest, ImportErrorsCarryTheUserFacingTexts) {
     Library& lib = open();
-    const qsizetype steps = lib.undoManager().undoCount();
+    const qsizetype steps = lib.undoManager().undoCountForTesting();
     struct Case {
         QString path;
         QString expected;
@@ -95,7 +95,7 @@ TEST_F(LibraryTest, ImportErrorsCarryTheUserFacingTexts) {
     for (const Case& c : cases)
         EXPECT_EQ(importFailure(lib, c.path), c.expected) << c.path.toStdString();
     EXPECT_TRUE(lib.palettes().isEmpty());
-    EXPECT_EQ(lib.undoManager().undoCount(), steps);
+    EXPECT_EQ(lib.undoManager().undoCountForTesting(), steps);
 
     const Library::ImportError error(Library::ImportError::Kind::unreadable, "a.css");
     EXPECT_EQ(error.errorDescription(), "Could not read a.css.");
@@ -126,7 +126,7 @@ TEST_F(LibraryTest, ReloadRefusesWhatItCannotRead) {
     const QUuid sub = lib.addPalette("Sub", linked.id).id;
     tessik::testing::nextEventLoopPass();
     const QList<Palette> before = lib.palettes();
-    const qsizetype steps = lib.undoManager().undoCount();
+    const qsizetype steps = lib.undoManager().undoCountForTesting();
 
     EXPECT_FALSE(lib.reloadLinkedPalette(plain.id));
     EXPECT_FALSE(lib.reloadLinkedPalette(sub));
@@ -134,11 +134,11 @@ TEST_F(LibraryTest, ReloadRefusesWhatItCannotRead) {
     QFile::remove(path);
     EXPECT_FALSE(lib.reloadLinkedPalette(linked.id));
     EXPECT_TRUE(lib.palettes() == before);
-    EXPECT_EQ(lib.undoManager().undoCount(), steps);
+    EXPECT_EQ(lib.undoManager().undoCountForTesting(), steps);
 
     QFile::copy(data("brand.css"), path);
     EXPECT_TRUE(lib.reloadLinkedPalette(linked.id)); // a step even when unchanged
-    EXPECT_EQ(lib.undoManager().undoCount(), steps + 1);
+    EXPECT_EQ(lib.undoManager().undoCountForTesting(), steps + 1);
 }
 
 TEST_F(LibraryTest, ALinkedPaletteOnlyReadsRegularFiles) {

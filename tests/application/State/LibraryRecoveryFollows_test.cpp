@@ -276,7 +276,7 @@ TEST_F(LibraryRecoveryFollowsTest, NowhereToKeepAsksAtAQuitAndIsToldAfterAForced
     ASSERT_TRUE(QDir().mkdir(recovery->fallbackPath()));
     synced.breakBy(Trouble::targetGone);
     edit.make(*library);
-    EXPECT_TRUE(recovery->isLosingEdits());
+    EXPECT_TRUE(recovery->isLosingEditsForTesting());
 
     FakeDialogs dialogs;
     dialogs.nextButton = 1; // Cancel

@@ -61,12 +61,12 @@ TEST(LibrarySaveNotice, OneNoticeASpellWithTheReasonAndOneWhenEveryFailedFileIsW
     notice.fileWritten("a.json"); // the history still waits
     notice.fileWritten("other.json");
     EXPECT_EQ(notices.shown.size(), 1);
-    EXPECT_TRUE(notice.isFailing());
+    EXPECT_TRUE(notice.isFailingForTesting());
     notice.fileWritten("history.json");
     ASSERT_EQ(notices.shown.size(), 2);
     EXPECT_EQ(notices.shown[1].first, LibrarySaveNotice::noticeKey); // in the failure notice's place
     EXPECT_FALSE(notices.shown[1].second.critical);
-    EXPECT_FALSE(notice.isFailing());
+    EXPECT_FALSE(notice.isFailingForTesting());
 
     notice.fileWritten("history.json");
     EXPECT_EQ(notices.shown.size(), 2);

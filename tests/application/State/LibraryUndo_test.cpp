@@ -31,7 +31,7 @@ TEST_F(LibraryTest, NestedTransactionsFormOneStepUnderTheOuterName) {
         return 42;
     });
     EXPECT_EQ(result, 42);
-    EXPECT_EQ(lib.undoManager().undoCount(), 1);
+    EXPECT_EQ(lib.undoManager().undoCountForTesting(), 1);
     EXPECT_EQ(lib.undoManager().undoMenuItemTitle(), "Undo Save Design System");
     lib.undoManager().undo();
     EXPECT_TRUE(lib.palettes().isEmpty());
@@ -50,7 +50,7 @@ TEST_F(LibraryTest, AThrowingBodyStillClosesItsTransaction) {
     // The next transaction is outermost again: it has its own name and step.
     lib.addPalette("Next");
     EXPECT_EQ(lib.undoManager().undoActionName(), "New Palette");
-    EXPECT_EQ(lib.undoManager().undoCount(), 2);
+    EXPECT_EQ(lib.undoManager().undoCountForTesting(), 2);
     lib.undoManager().undo();
     lib.undoManager().undo();
     EXPECT_TRUE(lib.palettes().isEmpty());
@@ -61,17 +61,17 @@ TEST_F(LibraryTest, EditsOfOneSwatchFoldWhileTheGapsStayUnderOneSecond) {
     const Palette p = lib.addPalette("P");
     const Swatch s = lib.addSwatch(rgb(1, 0, 0), "s", p.id);
     tessik::testing::nextEventLoopPass();
-    const qsizetype base = lib.undoManager().undoCount();
+    const qsizetype base = lib.undoManager().undoCountForTesting();
 
     for (int i = 0; i < 10; ++i) { // every 0.5 s for 5 s
         clock.advance(500);
         setRed(lib, s, p, 10 + i);
     }
-    EXPECT_EQ(lib.undoManager().undoCount(), base + 1);
+    EXPECT_EQ(lib.undoManager().undoCountForTesting(), base + 1);
     EXPECT_EQ(lib.undoManager().undoActionName(), "Edit Color");
     clock.advance(1000); // a gap of a full second starts a new step
     setRed(lib, s, p, 99);
-    EXPECT_EQ(lib.undoManager().undoCount(), base + 2);
+    EXPECT_EQ(lib.undoManager().undoCountForTesting(), base + 2);
 
     lib.undoManager().undo();
     EXPECT_EQ(swatchIn(lib, p.id, s.id).color, rgb(19, 0, 0));
@@ -85,28 +85,28 @@ TEST_F(LibraryTest, RunsOfEditsEndAtOtherKeysKeylessStepsAndUndo) {
     const Swatch a = lib.addSwatch(rgb(1, 0, 0), "a", p.id);
     const Swatch b = lib.addSwatch(rgb(2, 0, 0), "b", p.id);
     tessik::testing::nextEventLoopPass();
-    const qsizetype base = lib.undoManager().undoCount();
+    const qsizetype base = lib.undoManager().undoCountForTesting();
 
     setRed(lib, a, p, 10);
     setRed(lib, b, p, 20); // another swatch: a step of its own
-    EXPECT_EQ(lib.undoManager().undoCount(), base + 2);
+    EXPECT_EQ(lib.undoManager().undoCountForTesting(), base + 2);
 
     setRed(lib, a, p, 11);
     lib.updatePalette(p.id, "Rename Palette", std::nullopt, [](Palette& x) { x.name = "Q"; });
     tessik::testing::nextEventLoopPass();
     setRed(lib, a, p, 12); // the keyless step ended the run
-    EXPECT_EQ(lib.undoManager().undoCount(), base + 5);
+    EXPECT_EQ(lib.undoManager().undoCountForTesting(), base + 5);
 
     // A transaction that changes nothing keeps the run going.
     lib.transaction("Nothing", [] {});
     tessik::testing::nextEventLoopPass();
     setRed(lib, a, p, 13);
-    EXPECT_EQ(lib.undoManager().undoCount(), base + 5);
+    EXPECT_EQ(lib.undoManager().undoCountForTesting(), base + 5);
 
     // After an undo the next edit of the same swatch is a new step.
     lib.undoManager().undo();
     setRed(lib, a, p, 14);
-    EXPECT_EQ(lib.undoManager().undoCount(), base + 5);
+    EXPECT_EQ(lib.undoManager().undoCountForTesting(), base + 5);
     EXPECT_FALSE(lib.undoManager().canRedo());
     lib.undoManager().undo();
     EXPECT_EQ(swatchIn(lib, p.id, a.id).color, rgb(11, 0, 0));
@@ -249,7 +249,7 @@ TEST_F(LibraryTest, HistoryStepsPutBackByIdAndKeepLaterPicks) {
     EXPECT_EQ(store->loadHistory().entries.size(), 4);
 
     // Removing an entry that is not there forms no step.
-    const qsizetype steps = lib.undoManager().undoCount();
+    const qsizetype steps = lib.undoManager().undoCountForTesting();
     lib.removeFromHistory(QUuid::createUuid());
-    EXPECT_EQ(lib.undoManager().undoCount(), steps);
+    EXPECT_EQ(lib.undoManager().undoCountForTesting(), steps);
 }

@@ -188,9 +188,9 @@ TEST(FeedUpdateBackend, WithoutTheNetworkModuleACheckReportsAnError) {
     auto backend =
         FeedUpdateBackend::create(server.url("/feed.json"), QString::fromLatin1(keys.publicKey.toBase64()));
     ASSERT_NE(backend, nullptr);
-    NetworkServices::setShared(&NetworkServices::unavailable());
+    NetworkServices::setSharedForTesting(&NetworkServices::unavailable());
     const auto outcome = checkOnce(*backend, QStringLiteral("1.0"));
-    NetworkServices::setShared(nullptr);
+    NetworkServices::setSharedForTesting(nullptr);
     EXPECT_FALSE(outcome.update.has_value());
     EXPECT_EQ(outcome.error, NetworkServices::unavailableError());
     EXPECT_TRUE(server.requested.isEmpty());

@@ -59,13 +59,13 @@ protected:
     QList<std::optional<QString>> reminders;
 
     void SetUp() override {
-        Dialogs::setShared(&dialogs);
-        Workspace::setShared(&workspace);
+        Dialogs::setSharedForTesting(&dialogs);
+        Workspace::setSharedForTesting(&workspace);
     }
     void TearDown() override {
         updater.reset();
-        Dialogs::setShared(nullptr);
-        Workspace::setShared(nullptr);
+        Dialogs::setSharedForTesting(nullptr);
+        Workspace::setSharedForTesting(nullptr);
     }
     UpdaterController& make(const QString& version = QStringLiteral("1.2.3")) {
         auto scripted = std::make_unique<ScriptedBackend>();
@@ -80,8 +80,8 @@ protected:
 TEST_F(UpdaterTest, WithoutAnUpdateSourceEveryCheckSaysSo) {
     UpdaterController controller(settings, nullptr, QStringLiteral("1.0"));
     EXPECT_EQ(UpdaterController::shared(), &controller);
-    EXPECT_FALSE(controller.isAvailable());
-    EXPECT_FALSE(controller.automaticChecksScheduled());
+    EXPECT_FALSE(controller.isAvailableForTesting());
+    EXPECT_FALSE(controller.automaticChecksScheduledForTesting());
     controller.checkForUpdates();
     controller.checkForUpdates();
     ASSERT_EQ(dialogs.alerts.size(), 2);
@@ -102,13 +102,13 @@ TEST_F(UpdaterTest, UserCheckThatFindsNothingSaysUpToDate) {
         dialogs.alerts.clear();
         make(version).checkForUpdates();
         ASSERT_EQ(backend->checkedVersions, QStringList{version});
-        EXPECT_TRUE(updater->isChecking());
+        EXPECT_TRUE(updater->isCheckingForTesting());
         backend->answer({});
         ASSERT_EQ(dialogs.alerts.size(), 1);
         EXPECT_EQ(dialogs.alerts[0].message, "You’re up to date");
         EXPECT_EQ(dialogs.alerts[0].informativeText, "Tessik " + version + " is the newest version.");
         EXPECT_EQ(dialogs.alerts[0].buttons, QStringList{"OK"});
-        EXPECT_FALSE(updater->isChecking());
+        EXPECT_FALSE(updater->isCheckingForTesting());
     }
     // With no version the name and the rest are two spaces apart.
     EXPECT_EQ(dialogs.alerts[0].informativeText, "Tessik  is the newest version.");
@@ -138,7 +138,7 @@ TEST_F(UpdaterTest, UserCheckThatFindsARelease_OffersItsDownloadPage) {
     EXPECT_EQ(dialogs.alerts[0].buttons,
               (QStringList{UpdaterController::downloadButtonTitle(), UpdaterController::laterButtonTitle()}));
     EXPECT_EQ(workspace.opened, QList<QUrl>{QUrl("https://tessik.app/download")});
-    EXPECT_FALSE(updater->sessionInProgress());
+    EXPECT_FALSE(updater->sessionInProgressForTesting());
 
     // "Later" opens nothing.
     dialogs.nextButton = 1;
@@ -152,7 +152,7 @@ TEST_F(UpdaterTest, ScheduledFindBecomesAReminderUntilTheUserLooks) {
     backend->answer(found(QStringLiteral("2.0")));
     EXPECT_TRUE(dialogs.alerts.isEmpty());
     EXPECT_EQ(reminders, (QList<std::optional<QString>>{QStringLiteral("2.0")}));
-    EXPECT_TRUE(updater->sessionInProgress());
+    EXPECT_TRUE(updater->sessionInProgressForTesting());
 
     // A further scheduled check waits for the user; the user's check shows
     // the waiting release without asking again.
@@ -164,7 +164,7 @@ TEST_F(UpdaterTest, ScheduledFindBecomesAReminderUntilTheUserLooks) {
     EXPECT_TRUE(dialogs.alerts[0].informativeText.startsWith("Tessik 2.0 is available"));
     ASSERT_GE(reminders.size(), 2);
     EXPECT_EQ(reminders.last(), std::nullopt);
-    EXPECT_FALSE(updater->sessionInProgress());
+    EXPECT_FALSE(updater->sessionInProgressForTesting());
 }
 
 TEST_F(UpdaterTest, ScheduledChecksStayQuietWhenNothingOrAnErrorComesBack) {
@@ -191,17 +191,17 @@ TEST_F(UpdaterTest, UserCheckDuringAScheduledOneTakesItsAnswer) {
 TEST_F(UpdaterTest, AutomaticChecksFollowThePreference) {
     settings.setAutomaticUpdates(true);
     make();
-    EXPECT_TRUE(updater->automaticChecksScheduled());
-    EXPECT_EQ(updater->scheduleIntervalSeconds(), 86400);
+    EXPECT_TRUE(updater->automaticChecksScheduledForTesting());
+    EXPECT_EQ(updater->scheduleIntervalSecondsForTesting(), 86400);
 
     settings.setAutomaticUpdates(false);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(updater->automaticChecksScheduled());
+    EXPECT_FALSE(updater->automaticChecksScheduledForTesting());
 
     settings.setAutomaticUpdates(true);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(updater->automaticChecksScheduled());
-    EXPECT_EQ(updater->scheduleIntervalSeconds(), 86400);
+    EXPECT_TRUE(updater->automaticChecksScheduledForTesting());
+    EXPECT_EQ(updater->scheduleIntervalSecondsForTesting(), 86400);
 
     settings.setAutomaticUpdates(false);
     updater.reset();
@@ -209,7 +209,7 @@ TEST_F(UpdaterTest, AutomaticChecksFollowThePreference) {
     offDefaults.setBool(QStringLiteral("automaticUpdates"), false);
     AppSettings off(offDefaults);
     UpdaterController quiet(off, std::make_unique<ScriptedBackend>(), QStringLiteral("1.0"));
-    EXPECT_FALSE(quiet.automaticChecksScheduled());
+    EXPECT_FALSE(quiet.automaticChecksScheduledForTesting());
 }
 
 TEST_F(UpdaterTest, TheDayCountsAcrossRestartsFromTheStoredLastCheck) {
@@ -227,26 +227,27 @@ TEST_F(UpdaterTest, TheDayCountsAcrossRestartsFromTheStoredLastCheck) {
 
     // Never checked: the day starts now, and that moment is kept.
     launch();
-    EXPECT_EQ(updater->scheduleIntervalSeconds(), 86400);
+    EXPECT_EQ(updater->scheduleIntervalSecondsForTesting(), 86400);
     EXPECT_DOUBLE_EQ(defaults.object(UpdaterController::lastCheckTimeKey()).toDouble(), secondsAgo(0));
 
     // Last checked an hour ago (before a restart): the rest of the day.
     defaults.set(UpdaterController::lastCheckTimeKey(), secondsAgo(3600));
     launch();
-    EXPECT_EQ(updater->scheduleIntervalSeconds(), 86400 - 3600);
+    EXPECT_EQ(updater->scheduleIntervalSecondsForTesting(), 86400 - 3600);
     EXPECT_TRUE(backend->checkedVersions.isEmpty());
 
     // Last checked 25 hours ago: a check once launch is over, its time stored, the next a day later.
     defaults.set(UpdaterController::lastCheckTimeKey(), secondsAgo(25 * 3600));
     launch();
-    EXPECT_EQ(updater->scheduleIntervalSeconds(), UpdaterController::launchGraceMilliseconds / 1000);
+    EXPECT_EQ(updater->scheduleIntervalSecondsForTesting(),
+              UpdaterController::launchGraceMilliseconds / 1000);
     QCoreApplication::processEvents();
     EXPECT_TRUE(backend->checkedVersions.isEmpty());
     ASSERT_TRUE(testing::waitUntil([&] { return backend->checkedVersions.size() == 1; }, 5000));
     clock.advance(5000);
     backend->answer(UpdateBackend::Outcome{});
     EXPECT_DOUBLE_EQ(defaults.object(UpdaterController::lastCheckTimeKey()).toDouble(), secondsAgo(0));
-    EXPECT_EQ(updater->scheduleIntervalSeconds(), 86400);
+    EXPECT_EQ(updater->scheduleIntervalSecondsForTesting(), 86400);
 }
 
 TEST_F(UpdaterTest, AnswerAfterTheControllerWentIsDropped) {

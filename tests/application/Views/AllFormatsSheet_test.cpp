@@ -80,22 +80,22 @@ TEST_F(AllFormatsSheetTest, TypingFiltersAtOnceAndANoMatchKeepsTheQueryAsTyped) 
     AllFormatsSheet sheet(state, coral);
     sheet.show();
     EXPECT_EQ(sheet.size(), QSize(520, 560));
-    EXPECT_EQ(sheet.searchField()->placeholderText(), QStringLiteral("Search formats"));
-    EXPECT_TRUE(sheet.doneButton()->isDefault());
-    const int everyRow = int(sheet.listColumn()->findChildren<FormatRow*>().size());
+    EXPECT_EQ(sheet.searchFieldForTesting()->placeholderText(), QStringLiteral("Search formats"));
+    EXPECT_TRUE(sheet.doneButtonForTesting()->isDefault());
+    const int everyRow = int(sheet.listColumnForTesting()->findChildren<FormatRow*>().size());
     EXPECT_EQ(everyRow, int(ColorFormat::builtIn().size()));
 
-    QTest::keyClicks(sheet.searchField(), QStringLiteral(" zzz "));
+    QTest::keyClicks(sheet.searchFieldForTesting(), QStringLiteral(" zzz "));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(sheet.listColumn()->findChildren<FormatRow*>().isEmpty());
-    EXPECT_TRUE(sheet.listColumn()->findChildren<SectionTitle*>().isEmpty());
-    const auto labels = sheet.listColumn()->findChildren<QLabel*>();
+    EXPECT_TRUE(sheet.listColumnForTesting()->findChildren<FormatRow*>().isEmpty());
+    EXPECT_TRUE(sheet.listColumnForTesting()->findChildren<SectionTitle*>().isEmpty());
+    const auto labels = sheet.listColumnForTesting()->findChildren<QLabel*>();
     ASSERT_EQ(labels.size(), 1);
     EXPECT_EQ(labels.front()->text(), QStringLiteral("No formats match \u201c zzz \u201d"));
 
-    sheet.searchField()->clear();
+    sheet.searchFieldForTesting()->clear();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(sheet.listColumn()->findChildren<FormatRow*>().size(), everyRow);
+    EXPECT_EQ(sheet.listColumnForTesting()->findChildren<FormatRow*>().size(), everyRow);
 }
 
 TEST_F(AllFormatsSheetTest, EveryBuiltInNameFitsItsColumn) {
@@ -103,7 +103,7 @@ TEST_F(AllFormatsSheetTest, EveryBuiltInNameFitsItsColumn) {
     AllFormatsSheet sheet(state, coral);
     sheet.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
-    const auto rows = sheet.listColumn()->findChildren<FormatRow*>();
+    const auto rows = sheet.listColumnForTesting()->findChildren<FormatRow*>();
     ASSERT_FALSE(rows.isEmpty());
     for (const FormatRow* row : rows) {
         const QWidget* name = row->findChild<QWidget*>(QStringLiteral("formatName"));
@@ -123,7 +123,7 @@ TEST_F(AllFormatsSheetTest, LongValuesStayClearOfTheScrollBar) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
     auto* scroll = sheet.findChild<QScrollArea*>();
     ASSERT_TRUE(scroll);
-    const auto rows = sheet.listColumn()->findChildren<FormatRow*>();
+    const auto rows = sheet.listColumnForTesting()->findChildren<FormatRow*>();
     ASSERT_FALSE(rows.isEmpty());
     const FormatRow* longest = rows.first();
     for (const FormatRow* row : rows) {
@@ -142,12 +142,12 @@ TEST_F(AllFormatsSheetTest, RowsCopyAndDoneCloses) {
     AppState& state = makeState();
     AllFormatsSheet sheet(state, coral);
     sheet.show();
-    auto* hex = sheet.listColumn()->findChild<FormatRow*>(QStringLiteral("hex"));
+    auto* hex = sheet.listColumnForTesting()->findChild<FormatRow*>(QStringLiteral("hex"));
     ASSERT_NE(hex, nullptr);
     hex->click();
     EXPECT_EQ(pasteboard.contents, QStringLiteral("#FF7F50"));
     EXPECT_TRUE(hex->copied().value());
-    sheet.doneButton()->click();
+    sheet.doneButtonForTesting()->click();
     EXPECT_FALSE(sheet.isVisible());
 }
 

@@ -73,14 +73,14 @@ TEST_F(ColorInputFieldTest, UnreadableTextIsMarkedAndLeavesTheColourUntilCorrect
     const QColor normalInk = field->palette().color(QPalette::Text);
     type(QStringLiteral("not a colour"));
     leave();
-    EXPECT_TRUE(field->isInvalid());
+    EXPECT_TRUE(field->isInvalidForTesting());
     EXPECT_NE(field->palette().color(QPalette::Text), normalInk);
     EXPECT_EQ(field->color(), teal);
     EXPECT_EQ(field->text(), QStringLiteral("not a colour"));
 
     type(QString());
     QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_FALSE(field->isInvalid());
+    EXPECT_FALSE(field->isInvalidForTesting());
     EXPECT_EQ(field->palette().color(QPalette::Text), normalInk);
     EXPECT_EQ(field->color(), teal);
     EXPECT_EQ(field->text(), QString());

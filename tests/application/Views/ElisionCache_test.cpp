@@ -16,7 +16,7 @@ const QString longName =
 // asked again it is not worked out again; a change of any one of them is
 // worked out anew and shows the change.
 TEST(ElisionCache, KeepsAnElisionByEverythingItDependsOn) {
-    ElisionCache::clear();
+    ElisionCache::clearForTesting();
     int worked = 0;
     const auto elide = [&](const ElisionCache::Key& key) {
         return ElisionCache::elided(key, [&] {
@@ -52,7 +52,7 @@ TEST(ElisionCache, KeepsAnElisionByEverythingItDependsOn) {
 // name drawn with every frame while many others come and go is worked out
 // once, however many pass through.
 TEST(ElisionCache, WhatIsAskedForLatelyOutlastsTheEntriesThatComeAndGo) {
-    ElisionCache::clear();
+    ElisionCache::clearForTesting();
     const ElisionCache::Key onScreen{longName, 120, QStringLiteral("Sans,10"), {}, ElisionCache::Kind::name};
     int worked = 0;
     const auto draw = [&] {
@@ -69,7 +69,7 @@ TEST(ElisionCache, WhatIsAskedForLatelyOutlastsTheEntriesThatComeAndGo) {
         if (n % 1000 == 0) draw();
     }
     EXPECT_EQ(worked, 1);
-    EXPECT_LT(ElisionCache::size(), 100000); // the others were let go
+    EXPECT_LT(ElisionCache::sizeForTesting(), 100000); // the others were let go
 }
 
 // Through the label a row shows its name with: a second label for the same
@@ -77,7 +77,7 @@ TEST(ElisionCache, WhatIsAskedForLatelyOutlastsTheEntriesThatComeAndGo) {
 // again and shows the same; a rename and a narrower label show what fits
 // them, and the kept measure answers as the font does.
 TEST(ElisionCache, ALabelsKeptElisionFollowsARenameAndAWidthChange) {
-    ElisionCache::clear();
+    ElisionCache::clearForTesting();
     QFont font;
     font.setPixelSize(14);
     const QFontMetricsF metrics(font);
@@ -93,11 +93,11 @@ TEST(ElisionCache, ALabelsKeptElisionFollowsARenameAndAWidthChange) {
     ASSERT_NE(shown, longName);
     EXPECT_TRUE(shown.endsWith(QStringLiteral("\u2026 2"))) << shown.toStdString();
     EXPECT_LE(metrics.horizontalAdvance(shown), 200);
-    const qsizetype worked = ElisionCache::workedOut();
+    const qsizetype worked = ElisionCache::workedOutForTesting();
     EXPECT_GT(worked, 0); // the label's elision went through the cache
     const auto again = label(longName, 200);
     EXPECT_EQ(again->shownText(), shown);
-    EXPECT_EQ(ElisionCache::workedOut(), worked);
+    EXPECT_EQ(ElisionCache::workedOutForTesting(), worked);
 
     again->setText(QStringLiteral("Posters for the spring catalogue and the print shop, second edition 3"));
     const QString renamed = again->shownText();
@@ -132,7 +132,7 @@ TEST(ElisionCache, ALabelsKeptElisionFollowsARenameAndAWidthChange) {
 // draws it, in rows of several heights, and a second drawing (from what
 // was kept) as the first.
 TEST(ElisionCache, AKeptLineDrawsAsDrawTextDoes) {
-    ElisionCache::clear();
+    ElisionCache::clearForTesting();
     QFont font;
     font.setPixelSize(14);
     const QString text =
@@ -165,7 +165,7 @@ TEST(ElisionCache, AKeptLineDrawsAsDrawTextDoes) {
 // back into view), lays nothing out again. Laid out afresh, every paint
 // would decode each emoji picture again.
 TEST(ElisionCache, ALabelWithColourEmojiDrawsFromTheKeptLine) {
-    ElisionCache::clear();
+    ElisionCache::clearForTesting();
     const QString name =
         QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7 "
                           "Family palette for the spring catalogue and the print shop 2");
@@ -180,12 +180,12 @@ TEST(ElisionCache, ALabelWithColourEmojiDrawsFromTheKeptLine) {
         label.grab();
         return label.shownText();
     };
-    const qsizetype before = ElisionCache::linesLaidOut();
+    const qsizetype before = ElisionCache::linesLaidOutForTesting();
     const QString shown = paintLabel();
     ASSERT_NE(shown, name); // shortened, as in a narrow row
-    EXPECT_EQ(ElisionCache::linesLaidOut(), before + 1);
+    EXPECT_EQ(ElisionCache::linesLaidOutForTesting(), before + 1);
     EXPECT_EQ(paintLabel(), shown);
-    EXPECT_EQ(ElisionCache::linesLaidOut(), before + 1);
+    EXPECT_EQ(ElisionCache::linesLaidOutForTesting(), before + 1);
 }
 
 } // namespace

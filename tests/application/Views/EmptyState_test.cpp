@@ -29,12 +29,12 @@ TEST(EmptyStateTest, RedrawsAtMostThirtyTimesASecondOnlyWhileShown) {
     EmptyState view(QStringLiteral("No color selected"), QStringLiteral("Pick a swatch."), false, nullptr,
                     &clock, &motion);
     EXPECT_GE(EmptyState::frameIntervalMs * 30, 1000);
-    EXPECT_FALSE(view.isAnimating());
+    EXPECT_FALSE(view.isAnimatingForTesting());
     view.show();
-    EXPECT_TRUE(view.isAnimating());
+    EXPECT_TRUE(view.isAnimatingForTesting());
     EXPECT_GT(view.animationTime(), 0);
     view.hide();
-    EXPECT_FALSE(view.isAnimating());
+    EXPECT_FALSE(view.isAnimatingForTesting());
 }
 
 TEST(EmptyStateTest, StandsStillInThePoseOfTimeZeroWhenMotionIsReduced) {
@@ -42,9 +42,9 @@ TEST(EmptyStateTest, StandsStillInThePoseOfTimeZeroWhenMotionIsReduced) {
     FixedMotionPreference motion(true);
     EmptyState view(std::nullopt, QStringLiteral("Nothing here."), false, nullptr, &clock, &motion);
     view.show();
-    EXPECT_FALSE(view.isAnimating());
+    EXPECT_FALSE(view.isAnimatingForTesting());
     EXPECT_EQ(view.animationTime(), 0);
-    EXPECT_EQ(view.titleLabel(), nullptr); // no title given: art and text only
+    EXPECT_EQ(view.titleLabelForTesting(), nullptr); // no title given: art and text only
 }
 
 TEST(EmptyStateTest, TheSmallFormHasNoTitleSmallerTilesAndText) {
@@ -53,21 +53,22 @@ TEST(EmptyStateTest, TheSmallFormHasNoTitleSmallerTilesAndText) {
                      &motion);
     EmptyState regular(QStringLiteral("Shown"), QStringLiteral("Generate a scale."), false, nullptr, nullptr,
                        &motion);
-    EXPECT_EQ(small.titleLabel(), nullptr);
-    ASSERT_NE(regular.titleLabel(), nullptr);
-    EXPECT_EQ(regular.titleLabel()->text(), QStringLiteral("Shown"));
-    EXPECT_EQ(small.textLabel()->font().pixelSize(), 11);
-    EXPECT_EQ(regular.textLabel()->font().pixelSize(), 12);
-    EXPECT_EQ(small.art()->height(), 29);   // 28.6 rounded up
-    EXPECT_EQ(regular.art()->height(), 47); // 46.52 rounded up
-    EXPECT_EQ(small.art()->width(), 7 * 13 + 6 * 3);
-    EXPECT_EQ(regular.art()->width(), 7 * 20 + 6 * 5);
-    EXPECT_EQ(
-        regular.textLabel()->maximumWidth(),
-        QFontMetrics(regular.textLabel()->font()).horizontalAdvance(QStringLiteral("Generate a scale.")) + 2);
+    EXPECT_EQ(small.titleLabelForTesting(), nullptr);
+    ASSERT_NE(regular.titleLabelForTesting(), nullptr);
+    EXPECT_EQ(regular.titleLabelForTesting()->text(), QStringLiteral("Shown"));
+    EXPECT_EQ(small.textLabelForTesting()->font().pixelSize(), 11);
+    EXPECT_EQ(regular.textLabelForTesting()->font().pixelSize(), 12);
+    EXPECT_EQ(small.artForTesting()->height(), 29);   // 28.6 rounded up
+    EXPECT_EQ(regular.artForTesting()->height(), 47); // 46.52 rounded up
+    EXPECT_EQ(small.artForTesting()->width(), 7 * 13 + 6 * 3);
+    EXPECT_EQ(regular.artForTesting()->width(), 7 * 20 + 6 * 5);
+    EXPECT_EQ(regular.textLabelForTesting()->maximumWidth(),
+              QFontMetrics(regular.textLabelForTesting()->font())
+                      .horizontalAdvance(QStringLiteral("Generate a scale.")) +
+                  2);
     EmptyState wide(std::nullopt, QStringLiteral("A long explanation ").repeated(10), false, nullptr, nullptr,
                     &motion);
-    EXPECT_EQ(wide.textLabel()->width(), 240);
+    EXPECT_EQ(wide.textLabelForTesting()->width(), 240);
 }
 
 } // namespace

@@ -70,7 +70,7 @@ TEST(SectionTitleTest, ShowsItsTextInCapitalsInSmallSemiboldSecondaryInk) {
     QWidget host;
     SectionTitle title(QStringLiteral("Web formats"), &host);
     EXPECT_EQ(title.text(), QStringLiteral("WEB FORMATS"));
-    EXPECT_EQ(title.sourceText(), QStringLiteral("Web formats"));
+    EXPECT_EQ(title.sourceTextForTesting(), QStringLiteral("Web formats"));
     EXPECT_EQ(title.font().weight(), QFont::DemiBold);
     EXPECT_LT(title.font().pointSizeF(), QFont().pointSizeF());
     EXPECT_NE(title.palette().color(title.foregroundRole()), title.palette().color(QPalette::WindowText));

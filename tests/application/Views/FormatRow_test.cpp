@@ -19,11 +19,11 @@ protected:
 
     void SetUp() override {
         AppStateTest::SetUp();
-        AfterDelay::setShared(&delays);
+        AfterDelay::setSharedForTesting(&delays);
         settings.setPlaySound(true);
     }
     void TearDown() override {
-        AfterDelay::setShared(nullptr);
+        AfterDelay::setSharedForTesting(nullptr);
         AppStateTest::TearDown();
     }
 };
@@ -31,7 +31,7 @@ protected:
 TEST_F(FormatRowTest, AClickPutsTheValueOnTheClipboardRecordsItAndPlaysTheCopySound) {
     AppState& state = makeState();
     // This test goes through the desktop clipboard itself, and gives it back.
-    Pasteboard::setShared(nullptr);
+    Pasteboard::setSharedForTesting(nullptr);
     QClipboard* clipboard = QGuiApplication::clipboard();
     const QString before = clipboard->text();
 

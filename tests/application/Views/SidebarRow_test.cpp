@@ -43,10 +43,10 @@ TEST(SidebarRowTest, TreeRowsAreTallEnoughHaveNoHighlightAndTurnTheirChevron) {
     EXPECT_EQ(tree.palette().color(QPalette::Highlight).alpha(), 0);
 
     EXPECT_EQ(tree.chevronAngle(brand), -90);
-    EXPECT_EQ(tree.disclosureText(brand), QStringLiteral("Expand"));
-    EXPECT_EQ(tree.disclosureText(leaf), QString());
+    EXPECT_EQ(tree.disclosureTextForTesting(brand), QStringLiteral("Expand"));
+    EXPECT_EQ(tree.disclosureTextForTesting(leaf), QString());
     tree.expand(brand);
-    EXPECT_EQ(tree.disclosureText(brand), QStringLiteral("Collapse"));
+    EXPECT_EQ(tree.disclosureTextForTesting(brand), QStringLiteral("Collapse"));
     EXPECT_LT(tree.chevronAngle(brand), 0); // still turning
     EXPECT_TRUE(testing::waitUntil([&] { return tree.chevronAngle(brand) == 0; }, 1000));
     tree.collapse(brand);

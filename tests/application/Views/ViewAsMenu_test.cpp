@@ -71,14 +71,14 @@ TEST_F(ViewAsMenuTest, TheCompactLabelAndTooltipFollowTheSimulation) {
     EXPECT_EQ(compact.toolTip(),
               QStringLiteral("Simulate how people with a color vision deficiency see these colors"));
     const QColor accent = compact.palette().color(QPalette::Highlight);
-    EXPECT_NE(compact.labelInk(), accent);
+    EXPECT_NE(compact.labelInkForTesting(), accent);
 
     settings.setVisionSimulation(ColorVision::deuteranopia); // changed elsewhere
     EXPECT_EQ(compact.labelText(), QStringLiteral("Viewing as Deuteranopia"));
     EXPECT_EQ(compact.findChild<QLabel*>()->text(), QStringLiteral("Viewing as Deuteranopia"));
     EXPECT_EQ(compact.toolTip(), QStringLiteral("Viewing as Deuteranopia. Copied values are unchanged."));
-    EXPECT_EQ(compact.labelInk(), accent);
-    EXPECT_EQ(regular.labelInk(), accent);
+    EXPECT_EQ(compact.labelInkForTesting(), accent);
+    EXPECT_EQ(regular.labelInkForTesting(), accent);
 }
 
 TEST_F(ViewAsMenuTest, OnlyTheCurrentModeIsCheckedAndChoosingSetsThePreference) {
