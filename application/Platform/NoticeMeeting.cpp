@@ -1,5 +1,6 @@
 #include "Platform/NoticeMeeting.h"
 
+#include "Platform/LocalSockets.h"
 #include "Platform/SingleInstance.h"
 
 #include <QFile>
@@ -25,33 +26,20 @@ namespace {
 constexpr char joining = 'j';
 constexpr char takenIn = 't';
 
-using Clock = std::chrono::steady_clock;
-
-int millisecondsLeft(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? int(left) : 0;
-}
-
-bool addressFor(const QString& path, sockaddr_un& address) {
-    address = sockaddr_un{};
-    address.sun_family = AF_UNIX;
-    const QByteArray native = QFile::encodeName(path);
-    if (native.isEmpty() || std::size_t(native.size()) >= sizeof address.sun_path) return false;
-    std::memcpy(address.sun_path, native.constData(), std::size_t(native.size()));
-    return true;
-}
+using LocalSockets::addressFor;
+using LocalSockets::Clock;
+using LocalSockets::localSocket;
+using LocalSockets::millisecondsLeft;
 
 bool sameUser(int fd) {
-    ucred credentials{};
-    socklen_t size = sizeof credentials;
-    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
-           credentials.uid == ::getuid();
+    const auto uid = LocalSockets::peerUID(fd);
+    return uid && *uid == ::getuid();
 }
 
 // Hands this launch to the notice listening at `address`; true once the
 // notice has taken it in.
 bool join(const sockaddr_un& address, int awaitedAnswer, int waitMs) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const int fd = localSocket();
     if (fd < 0) return false;
     struct Closer {
         int fd;
@@ -99,7 +87,7 @@ void retire(QSocketNotifier* notifier) {
 
 bool listenAt(const sockaddr_un& address, int& listening) {
     ::unlink(address.sun_path);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const int fd = localSocket();
     if (fd < 0) return false;
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::chmod(address.sun_path, 0600) != 0 || ::listen(fd, 64) != 0) {

@@ -1,5 +1,7 @@
 #include "SingleInstance.h"
 
+#include "Platform/LocalSockets.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -43,34 +45,11 @@ QString errorText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-std::optional<uid_t> peerUID(int fd) {
-    ucred credentials{};
-    socklen_t size = sizeof credentials;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return std::nullopt;
-    return credentials.uid;
-}
-
-using Clock = std::chrono::steady_clock;
-
-int millisecondsLeft(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? int(left) : 0;
-}
-
-// A local stream socket that never blocks and is not inherited by programs we start.
-int localSocket() {
-    return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-}
-
-// The socket address of a path; false when the path does not fit.
-bool addressFor(const QString& path, sockaddr_un& address) {
-    address = sockaddr_un{};
-    address.sun_family = AF_UNIX;
-    const QByteArray native = QFile::encodeName(path);
-    if (native.isEmpty() || std::size_t(native.size()) >= sizeof address.sun_path) return false;
-    std::memcpy(address.sun_path, native.constData(), std::size_t(native.size()));
-    return true;
-}
+using LocalSockets::addressFor;
+using LocalSockets::Clock;
+using LocalSockets::localSocket;
+using LocalSockets::millisecondsLeft;
+using LocalSockets::peerUID;
 
 // A folder that only we can enter: a real folder (not a link), ours, and
 // closed to group and others.
