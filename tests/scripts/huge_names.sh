@@ -242,7 +242,6 @@ places() {
   local settings=""
   timeout 10 "$tessik" "tessik://settings/formats" >>"$root/app.log" 2>&1 || fail "places: tessik://settings/formats failed"
   if wait_for 20 find_settings; then
-    window="$settings" # the pane's helpers look at `window`
     xdotool windowactivate --sync "$settings" 2>/dev/null
     read -r wx wy ww wh <<<"$(geometry "$settings")"
     scroll_pane_to_end
