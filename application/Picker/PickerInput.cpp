@@ -260,11 +260,10 @@ void PickerSession::beginScrollPassThrough() {
     if (!m_scrollingThrough) {
         m_scrollingThrough = true;
         releaseInput();
-        for (OverlayWindow* overlay : overlays())
-            overlay->setIgnoresMouseEvents(true);
-        showOverlays(false);
         // Every further step keeps the overlays aside; a step with Ctrl or
         // Alt is for the loupe: the pass-through ends and it zooms or resizes.
+        // The watch is in place before the overlays step aside, so no step
+        // made once they are gone can fall between the two.
         QPointer<PickerSession> self(this);
         desktopOf(m_env.desktop)
             .watchScrolling(
@@ -280,6 +279,9 @@ void PickerSession::beginScrollPassThrough() {
                                       notch, Qt::NoButton, step.modifiers, Qt::NoScrollPhase, false);
                     self->handle(&wheel);
                 });
+        for (OverlayWindow* overlay : overlays())
+            overlay->setIgnoresMouseEvents(true);
+        showOverlays(false);
     }
     extendScrollPassThrough();
 }
