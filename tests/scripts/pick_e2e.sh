@@ -218,7 +218,10 @@ wait_for 3 eval '[ "$(pref loupeScale)" != "$scale_before" ]' || fail "Ctrl-scro
 scale_grabbed="$(pref loupeScale)"
 xdotool click 5
 wait_for 3 overlays_gone_from_view || fail "a plain scroll did not let the wheel through"
-xdotool keydown ctrl click 4 keyup ctrl
+# The pass-through lasts while steps keep coming: one more plain step keeps it,
+# and the Ctrl-scroll follows in the same breath, so a slow machine cannot let
+# it lapse between the two.
+xdotool click 5 keydown ctrl click 4 keyup ctrl
 wait_for 3 eval '[ "$(pref loupeScale)" != "$scale_grabbed" ]' ||
   fail "Ctrl-scroll during the pass-through left loupeScale at $(pref loupeScale)"
 wait_for 3 overlays_in_view || fail "the overlays did not come back after the pass-through"
