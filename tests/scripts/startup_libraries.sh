@@ -79,7 +79,7 @@ while True:
 PY
 tls_server=$!
 before_cleanup() { kill "$tls_server" 2>/dev/null; }
-wait_for 5 test -s "$root/tls_port" || fail "the local TLS port did not open"
+wait_for 30 test -s "$root/tls_port" || fail "the local TLS port did not open"
 printf '{"hasCompletedOnboarding":{"boolean":true},"installPingPending":{"boolean":true}}\n' >"$prefs"
 TESSIK_INSTALL_PING_URL="https://127.0.0.1:$(cat "$root/tls_port")/installed" "$tessik" >"$root/ping.log" 2>&1 &
 app_pid=$!
