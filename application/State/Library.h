@@ -315,12 +315,13 @@ public:
     // As an import reads the file (designTokens: as a linked palette's
     // reload reads it, design tokens only). Touches nothing of the library,
     // so it runs on any thread; `stop`, when given, is asked between the
-    // steps (reading, parsing, bounding, encoding). Never throws.
+    // steps (reading, decoding, parsing, bounding, measuring). Never throws.
     enum class ReadAs { import, designTokens };
     static ImportReading readImport(const QString& path, ReadAs as = ReadAs::import,
                                     const std::function<bool()>& stop = {});
     // Takes in what readImport() read: a new palette, or the colours of the
-    // palette already linked to the file (a reload). Throws ImportError.
+    // palette already linked to the file (a reload; a linked file that now
+    // holds our own JSON gives none). Throws ImportError.
     Palette adoptImport(ImportReading reading, QString* leftOut = nullptr, NameBound::Cuts* cuts = nullptr);
 
     // Imports a CSS or design-token file as a new linked palette, or reloads
