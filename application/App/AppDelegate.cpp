@@ -11,6 +11,7 @@
 #include "Dock/DockController.h"
 #include "Export/ExportSheet.h"
 #include "Extract/ExtractSheet.h"
+#include "Extract/ExtractionWork.h"
 #include "Extract/WebsiteColors.h"
 #include "Formats/FormatRenderer.h"
 #include "Foundation/DebounceTimer.h"
@@ -173,6 +174,16 @@ void AppDelegate::applicationDidFinishLaunching() {
     const bool firstLaunch = !settings.hasCompletedOnboarding();
     m_state = firstLaunch ? std::make_unique<AppState>(settings, *m_library, defaults, nullptr)
                           : std::make_unique<AppState>(settings, *m_library, defaults);
+    // Imports read their files on the extraction pool, which reads files
+    // from anywhere already and whose work the program's end does not wait
+    // for; the pointer is busy meanwhile.
+    m_state->runOffMainThread = [](std::function<void()> work) { ExtractionWork::start(std::move(work)); };
+    connect(m_state.get(), &AppState::importingChanged, this, [state = m_state.get()] {
+        if (state->isImporting())
+            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
+    });
     // A write that fails after the change was answered "ok" is shown, not only logged.
     m_saveNotice = std::make_unique<LibrarySaveNotice>(*m_library, Notices::shared());
     // What an earlier run could not save comes back once the library is in;
@@ -350,6 +361,8 @@ void AppDelegate::handleWhenLoaded(const QString& url) {
 }
 
 void AppDelegate::applicationWillTerminate() {
+    // An import still being read is not taken in: its file stays as it is.
+    if (m_state) m_state->stopImports();
     // Edits made while the library was still being read are kept for it:
     // they are made, and written, before the program ends.
     adoptLibrary(true);

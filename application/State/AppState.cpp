@@ -11,6 +11,7 @@
 #include "Platform/SystemColorSampler.h"
 #include "Platform/UserDefaults.h"
 #include "Settings/AppSettings.h"
+#include "State/ImportQueue.h"
 #include "State/Library.h"
 #include "Vision/ColorVision.h"
 
@@ -62,7 +63,8 @@ AppState::AppState(AppSettings& settings, Library& library, UserDefaults& defaul
 AppState::AppState(AppSettings& settings, Library& library, UserDefaults& defaults, std::nullptr_t,
                    QObject* parent)
     : QObject(parent), m_settings(settings), m_library(library), m_defaults(defaults),
-      m_currentColor(ColorValue::sRGB8(13, 117, 238, 1)) {
+      m_currentColor(ColorValue::sRGB8(13, 117, 238, 1)), m_imports(std::make_unique<ImportQueue>()) {
+    connect(m_imports.get(), &ImportQueue::busyChanged, this, &AppState::importingChanged);
     // A library read after the launch brings its history later: the newest
     // pick becomes current once it is in, unless a colour was made current
     // meanwhile (a pick, a URL command, the bridge), which is then the newer.
@@ -171,54 +173,82 @@ void AppState::importPalettesFromPanel() {
 }
 
 void AppState::importPalettes(const QStringList& paths) {
-    std::optional<QUuid> lastImported;
-    QStringList failures;
-    // Imports that went ahead without part of their file say what was left
-    // out, and those whose names were cut say how many.
-    QStringList leftOut;
-    QStringList shortened;
-    NameBound::Cuts allCuts;
-    for (const QString& path : paths) {
-        try {
-            QString note;
-            NameBound::Cuts cuts;
-            lastImported = m_library.importPalette(path, &note, &cuts).id;
-            if (!note.isEmpty())
-                leftOut.append(alertName(QFileInfo(path).fileName()) +
-                               QStringLiteral(" was imported without part of it. ") + note);
-            allCuts += cuts;
-            if (cuts.any()) {
-                shortened.append(alertName(QFileInfo(path).fileName()) + QStringLiteral(": ") +
-                                 NameBound::cutSentence(cuts));
-                Log::info(QStringLiteral("told the user that an import shortened names: ") +
-                          shortened.last());
+    m_imports->setRunner(runOffMainThread);
+    m_imports->add(paths, [this](QList<Library::ImportReading> readings) {
+        std::optional<QUuid> lastImported;
+        QStringList failures;
+        // Imports that went ahead without part of their file say what was left
+        // out, and those whose names were cut say how many.
+        QStringList leftOut;
+        QStringList shortened;
+        NameBound::Cuts allCuts;
+        for (Library::ImportReading& reading : readings) {
+            const QString fileName = reading.fileName;
+            try {
+                QString note;
+                NameBound::Cuts cuts;
+                lastImported = m_library.adoptImport(std::move(reading), &note, &cuts).id;
+                if (!note.isEmpty())
+                    leftOut.append(alertName(fileName) +
+                                   QStringLiteral(" was imported without part of it. ") + note);
+                allCuts += cuts;
+                if (cuts.any()) {
+                    shortened.append(alertName(fileName) + QStringLiteral(": ") +
+                                     NameBound::cutSentence(cuts));
+                    Log::info(QStringLiteral("told the user that an import shortened names: ") +
+                              shortened.last());
+                }
+            } catch (const Library::ImportError& error) {
+                // The description names the file whole; the alert quotes it as
+                // every alert quotes a name.
+                QString failure = error.errorDescription();
+                if (const QString shown = alertName(error.fileName()); shown != error.fileName())
+                    failure.replace(error.fileName(), shown);
+                failures.append(failure);
             }
-        } catch (const Library::ImportError& error) {
-            // The description names the file whole; the alert quotes it as
-            // every alert quotes a name.
-            QString failure = error.errorDescription();
-            if (const QString shown = alertName(error.fileName()); shown != error.fileName())
-                failure.replace(error.fileName(), shown);
-            failures.append(failure);
         }
+        if (lastImported) {
+            sound(Sounds::Event::success);
+            if (showMainWindow) showMainWindow(MainWindowRoute::palette(*lastImported));
+        }
+        if (!failures.isEmpty() || !leftOut.isEmpty() || !shortened.isEmpty()) {
+            Alert alert;
+            if (failures.isEmpty() && leftOut.isEmpty())
+                alert.message = NameBound::cutTitle(allCuts);
+            else if (failures.isEmpty())
+                alert.message = QStringLiteral("Not everything was imported");
+            else
+                alert.message = failures.size() == 1 ? QStringLiteral("Import failed")
+                                                     : QString::number(failures.size()) +
+                                                           QStringLiteral(" files couldn’t be imported");
+            alert.informativeText = (failures + leftOut + shortened).join(QLatin1Char('\n'));
+            Dialogs::shared().runAlert(alert);
+        }
+    });
+}
+
+void AppState::reloadLinkedPalette(const QUuid& id, std::function<void(bool reloaded)> done) {
+    const auto source = m_library.linkedSource(id);
+    if (!source) {
+        if (done) done(false);
+        return;
     }
-    if (lastImported) {
-        sound(Sounds::Event::success);
-        if (showMainWindow) showMainWindow(MainWindowRoute::palette(*lastImported));
-    }
-    if (!failures.isEmpty() || !leftOut.isEmpty() || !shortened.isEmpty()) {
-        Alert alert;
-        if (failures.isEmpty() && leftOut.isEmpty())
-            alert.message = NameBound::cutTitle(allCuts);
-        else if (failures.isEmpty())
-            alert.message = QStringLiteral("Not everything was imported");
-        else
-            alert.message = failures.size() == 1 ? QStringLiteral("Import failed")
-                                                 : QString::number(failures.size()) +
-                                                       QStringLiteral(" files couldn’t be imported");
-        alert.informativeText = (failures + leftOut + shortened).join(QLatin1Char('\n'));
-        Dialogs::shared().runAlert(alert);
-    }
+    m_imports->setRunner(runOffMainThread);
+    m_imports->add(
+        {*source},
+        [this, id, done = std::move(done)](QList<Library::ImportReading> readings) {
+            const bool reloaded = !readings.isEmpty() && m_library.adoptReload(id, readings.first());
+            if (done) done(reloaded);
+        },
+        Library::ReadAs::designTokens);
+}
+
+bool AppState::isImporting() const {
+    return m_imports->isBusy();
+}
+
+void AppState::stopImports() {
+    m_imports->stop();
 }
 
 std::optional<RunningApplication> AppState::pickTarget() const {

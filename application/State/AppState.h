@@ -28,6 +28,7 @@ class QMainWindow;
 namespace tessik {
 
 class AppSettings;
+class ImportQueue;
 class Library;
 class BridgeServer;
 class UserDefaults;
@@ -87,6 +88,9 @@ public:
     std::function<void()> quit;
     // Gives a titled window the application's menu bar (installed with the main menu).
     std::function<void(QMainWindow*)> installMenuBar;
+    // Runs work on a thread other than the main one: imports read their
+    // files there. Unset: they are read on the main thread.
+    std::function<void(std::function<void()>)> runOffMainThread;
 
     // --- Services
     ColorFormat resolvedFormat(const std::optional<QString>& bundleID) const;
@@ -94,7 +98,19 @@ public:
     ColorValue shown(const ColorValue& color) const;
     void sound(Sounds::Event event) const;
     void importPalettesFromPanel();
+    // Reads the files off the main thread, then takes them in, in the order
+    // given, as one undo step, and says what failed or was left out. An
+    // import asked for meanwhile follows once this one is in.
     void importPalettes(const QStringList& paths);
+    // Reads a linked palette's file off the main thread and takes its
+    // colours in (one undo step); `done` says whether it did: a palette that
+    // is not linked, or a file that gives no colours, is left as it was.
+    void reloadLinkedPalette(const QUuid& id, std::function<void(bool reloaded)> done);
+    // Some import's files (or a reload's) are being read, or wait to be.
+    bool isImporting() const;
+    // Drops imports not yet taken in; waits for a read under way to stop at
+    // its next step (quitting).
+    void stopImports();
 
     // --- Picking
     void startPicking(std::optional<PickerMode> forceMode = std::nullopt);
@@ -118,6 +134,7 @@ signals:
     void lastCopiedChanged();
     void pickingChanged();
     void availableUpdateChanged();
+    void importingChanged();
 
 private:
     // The copy a pick leads to: the armed handler's, else the token or the colour.
@@ -155,6 +172,7 @@ private:
     BridgeServer* m_bridge = nullptr;
     bool m_pickDelivered = false;
     bool m_loupeUnavailable = false; // the next system pick stands in for a loupe that could not start
+    std::unique_ptr<ImportQueue> m_imports;
 
     friend class AppStateTestAccess;
 

@@ -290,15 +290,61 @@ public:
 
     // --- Import and linked palettes
 
+    // What reading a file for an import gave, before the library takes it
+    // in: the file is read, decoded and parsed and its names bounded here,
+    // which for a large file takes seconds, while what needs the library
+    // (its names, its links, the undo step) is left to adoptImport().
+    struct ImportReading {
+        QString path;     // absolute and clean, as linked palettes keep it
+        QString fileName; // as the user is told of it
+        // A palette written by the "Tessik JSON" export (under fresh ids,
+        // linked to nothing); otherwise design tokens linked to the file.
+        bool ownPalette = false;
+        // Named after the file (design tokens) or as it was exported.
+        std::optional<Palette> palette;
+        // The palette as the store would write it, and of that its own
+        // fields without swatches and sub-palettes: what its name and dates
+        // add, which change as it comes in. None: it cannot be written.
+        std::optional<qint64> encodedSize;
+        qint64 ownFieldsSize = 0;
+        QString leftOut;      // what the reader left out, in sentences for the user
+        NameBound::Cuts cuts; // names and notes cut to the length they may have
+        std::optional<ImportError> error;
+        bool stopped = false; // `stop` said so before the reading was done
+    };
+    // As an import reads the file (designTokens: as a linked palette's
+    // reload reads it, design tokens only). Touches nothing of the library,
+    // so it runs on any thread; `stop`, when given, is asked between the
+    // steps (reading, decoding, parsing, bounding, measuring). Never throws.
+    enum class ReadAs { import, designTokens };
+    static ImportReading readImport(const QString& path, ReadAs as = ReadAs::import,
+                                    const std::function<bool()>& stop = {});
+    // Takes in what readImport() read: a new palette, or the colours of the
+    // palette already linked to the file (a reload; a linked file that now
+    // holds our own JSON gives none). Throws ImportError.
+    Palette adoptImport(ImportReading reading, QString* leftOut = nullptr, NameBound::Cuts* cuts = nullptr);
+
     // Imports a CSS or design-token file as a new linked palette, or reloads
     // the palette already linked to that path. A palette written by the
     // "Tessik JSON" export comes back whole as a new palette under fresh ids,
     // linked to nothing. Throws ImportError. `leftOut`, when given, receives
     // what the reader had to leave out of an import that went ahead, in
     // sentences for the user (empty when nothing was); `cuts` what of its
-    // names and notes was too long and was cut (NameBound).
-    Palette importPalette(const QString& path, QString* leftOut = nullptr, NameBound::Cuts* cuts = nullptr);
-    bool reloadLinkedPalette(const QUuid& id);
+    // names and notes was too long and was cut (NameBound). Reads the file
+    // on the calling thread: readImport() and adoptImport() in one (the
+    // program reads off the main thread, AppState::importPalettes).
+    Palette importPaletteForTesting(const QString& path, QString* leftOut = nullptr,
+                                    NameBound::Cuts* cuts = nullptr);
+    // Reads the linked palette's file again, on the calling thread, and
+    // takes its colours. False, with nothing changed, for a palette that is
+    // not linked and a file that gives no colours.
+    bool reloadLinkedPaletteForTesting(const QUuid& id);
+    // The same with the file already read (readImport() as designTokens or
+    // as an import of design tokens).
+    bool adoptReload(const QUuid& id, const ImportReading& reading);
+    // The file a linked palette reads from; none for a palette that is not
+    // linked (or no top-level palette).
+    std::optional<QString> linkedSource(const QUuid& id) const;
 
 signals:
     // Once, when adopt() has taken contents that followed the construction.

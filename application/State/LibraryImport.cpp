@@ -20,24 +20,37 @@ namespace tessik {
 
 namespace {
 
-// Whether the palette's file would be small enough for the store to read it back.
-bool fitsInAFile(const FileStore& store, const Palette& palette) {
+// The palette as the store writes it, in bytes; none when it cannot be
+// written (a number that is not finite).
+std::optional<qint64> encodedSize(const Palette& palette) {
     try {
-        return store.fitsInAFile(JSONCoding::encode(palette.toJSON()));
+        return JSONCoding::encode(palette.toJSON()).size();
     } catch (const JSONEncodingError&) {
-        return false;
+        return std::nullopt;
     }
 }
 
-// The whole file as UTF-8 text, or nothing. Only regular files are opened: a
-// path taken from a backup or a stored palette could name a FIFO or a device,
-// and reading one would hang or never end. The check runs on the open
-// descriptor, so the path cannot be swapped for something else in between.
-std::optional<QString> readRegularUTF8File(const QString& path) {
-    const auto bytes = DataFile::read(path).bytes;
-    if (!bytes) return std::nullopt;
+// What the palette's own fields (name, note, dates, link, order) take of
+// its encoding: the rest, its swatches and sub-palettes, is written alike
+// whatever those are, so a palette renamed or re-dated as it comes in is
+// measured again without encoding it all on the main thread.
+qint64 ownFieldsSize(Palette palette) {
+    palette.swatches = {};
+    palette.children.clear();
+    return encodedSize(palette).value_or(0);
+}
+
+// Whether the palette read, as it now stands, would be small enough for
+// the store to read it back.
+bool fitsInAFile(const FileStore& store, const Library::ImportReading& reading, const Palette& palette) {
+    return reading.encodedSize &&
+           store.fitsInAFile(*reading.encodedSize - reading.ownFieldsSize + ownFieldsSize(palette));
+}
+
+// The bytes as UTF-8 text, or nothing.
+std::optional<QString> utf8Text(const QByteArray& bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(*bytes);
+    QString text = decoder.decode(bytes);
     if (decoder.hasError()) return std::nullopt;
     return text;
 }
@@ -85,86 +98,139 @@ QString Library::ImportError::errorDescription() const {
 
 // --- Import and linked palettes
 
-Palette Library::importPalette(const QString& path, QString* leftOut, NameBound::Cuts* cuts) {
+Library::ImportReading Library::readImport(const QString& path, ReadAs as,
+                                           const std::function<bool()>& stop) {
     const QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
-    const QString absolute = info.filePath();
-    const QString fileName = info.fileName();
+    ImportReading reading;
+    reading.path = info.filePath();
+    reading.fileName = info.fileName();
+    const auto stopped = [&] { return stop && (reading.stopped = stop()); };
+    const auto fail = [&](ImportError::Kind kind, const QString& note = {}) {
+        reading.error = ImportError(kind, reading.fileName, note);
+        return reading;
+    };
+    // The size the palette would be written at, taken last: encoding a large
+    // palette takes as long as parsing it did.
+    const auto measured = [&](Palette palette) {
+        if (stopped()) return reading;
+        reading.encodedSize = encodedSize(palette);
+        reading.ownFieldsSize = ownFieldsSize(palette);
+        reading.palette = std::move(palette);
+        return reading;
+    };
 
-    const auto linked = std::find_if(palettesList.cbegin(), palettesList.cend(), [&](const Palette& palette) {
-        return palette.sourcePath && *palette.sourcePath == absolute;
-    });
-    if (linked != palettesList.cend()) {
-        const QUuid id = linked->id;
-        if (!reloadLinkedPalette(id)) throw ImportError(ImportError::Kind::noColors, fileName);
-        for (const Palette& palette : palettesList)
-            if (palette.id == id) return palette;
-        throw ImportError(ImportError::Kind::noColors, fileName);
+    // Only regular files are opened: a path taken from a backup or a stored
+    // palette could name a FIFO or a device, and reading one would hang or
+    // never end. The check runs on the open descriptor, so the path cannot be
+    // swapped for something else in between.
+    if (stopped()) return reading;
+    std::optional<QString> text;
+    {
+        // The bytes go once decoded: for a large file they are as much again.
+        const auto bytes = DataFile::read(reading.path).bytes;
+        if (!bytes) return fail(ImportError::Kind::unreadable);
+        if (stopped()) return reading;
+        text = utf8Text(*bytes);
     }
-
-    const auto text = readRegularUTF8File(absolute);
-    if (!text) throw ImportError(ImportError::Kind::unreadable, fileName);
+    if (!text) return fail(ImportError::Kind::unreadable);
+    if (stopped()) return reading;
     // Names and notes are cut as the file is read, or as the palette comes in.
     // Our own palette JSON first: the token reader would take its names and
-    // dates for tokens and its colours for nothing.
-    PaletteJSONImport::Reading own = PaletteJSONImport::read(*text, now());
-    if (own.shape == PaletteJSONImport::Shape::damaged)
-        throw ImportError(ImportError::Kind::damagedPalette, fileName);
-    if (own.palette) {
-        Palette& palette = *own.palette;
-        palette = inCreationOrder(std::move(palette));
-        palette.name = uniquePaletteName(palette.name);
-        if (!fitsInAFile(fileStore, palette)) throw ImportError(ImportError::Kind::tooLarge, fileName);
-        insert(palette, QStringLiteral("Import Palette"));
-        if (cuts) *cuts = own.cuts;
-        return palette;
+    // dates for tokens and its colours for nothing. A linked palette's file
+    // is design tokens, whatever it holds now.
+    if (as == ReadAs::import) {
+        PaletteJSONImport::Reading own = PaletteJSONImport::read(*text, QDateTime::currentDateTimeUtc());
+        if (own.shape == PaletteJSONImport::Shape::damaged) return fail(ImportError::Kind::damagedPalette);
+        if (own.palette) {
+            reading.ownPalette = true;
+            reading.cuts = own.cuts;
+            return measured(std::move(*own.palette));
+        }
+        if (stopped()) return reading;
     }
 
     QString base = info.completeBaseName();
-    if (base.isEmpty()) base = fileName; // ".css": a dot file has no extension to drop
+    if (base.isEmpty()) base = reading.fileName; // ".css": a dot file has no extension to drop
     TokenImporter::Notes notes;
-    auto imported =
-        TokenImporter::palette(*text, uniquePaletteName(base), absolute, TokenImporter::Kind::auto_, &notes);
-    const QString cut = TokenImporter::describe(notes);
-    if (!cut.isEmpty()) Log::info(fileName + QStringLiteral(": ") + cut);
+    auto imported = TokenImporter::palette(*text, base, reading.path, TokenImporter::Kind::auto_, &notes);
+    reading.leftOut = TokenImporter::describe(notes);
     if (!imported) {
         // Colour tokens the reader recognised but does not read make the file
         // design tokens after all, whatever else it holds.
         const bool json = text->trimmed().startsWith(u'{') || text->trimmed().startsWith(u'[');
         const bool tokens = notes.colourSpaceObjects > 0;
-        throw ImportError(json && !tokens ? ImportError::Kind::notTokensOrPalette
-                                          : ImportError::Kind::noColors,
-                          fileName, cut);
+        return fail(json && !tokens ? ImportError::Kind::notTokensOrPalette : ImportError::Kind::noColors,
+                    reading.leftOut);
     }
-    NameBound::Cuts tokensCut = NameBound::bound(*imported);
-    tokensCut.names += notes.namesCut;
-    if (!fitsInAFile(fileStore, *imported)) throw ImportError(ImportError::Kind::tooLarge, fileName);
-    *imported = inCreationOrder(std::move(*imported));
-    insert(*imported, QStringLiteral("Import Palette"));
-    if (leftOut) *leftOut = cut;
-    if (cuts) *cuts = tokensCut;
-    return *imported;
+    if (stopped()) return reading;
+    reading.cuts = NameBound::bound(*imported);
+    reading.cuts.names += notes.namesCut;
+    return measured(std::move(*imported));
 }
 
-bool Library::reloadLinkedPalette(const QUuid& id) {
+Palette Library::adoptImport(ImportReading reading, QString* leftOut, NameBound::Cuts* cuts) {
+    const QString& fileName = reading.fileName;
+    const auto linked = std::find_if(palettesList.cbegin(), palettesList.cend(), [&](const Palette& palette) {
+        return palette.sourcePath && *palette.sourcePath == reading.path;
+    });
+    if (linked != palettesList.cend()) {
+        const QUuid id = linked->id;
+        if (!adoptReload(id, reading)) throw ImportError(ImportError::Kind::noColors, fileName);
+        for (const Palette& palette : palettesList)
+            if (palette.id == id) return palette;
+        throw ImportError(ImportError::Kind::noColors, fileName);
+    }
+    if (!reading.leftOut.isEmpty()) Log::info(fileName + QStringLiteral(": ") + reading.leftOut);
+    if (reading.error) throw *reading.error;
+    // Only a reading that was stopped has neither.
+    if (!reading.palette) throw ImportError(ImportError::Kind::unreadable, fileName);
+
+    Palette palette = std::move(*reading.palette);
+    reading.palette.reset();
+    // Created as it comes in, however long the reading took (a file's own
+    // dates would put it among the palettes of that time).
+    if (reading.ownPalette) palette.createdAt = palette.updatedAt = now();
+    palette = inCreationOrder(std::move(palette));
+    palette.name = uniquePaletteName(palette.name);
+    if (!fitsInAFile(fileStore, reading, palette)) throw ImportError(ImportError::Kind::tooLarge, fileName);
+    insert(palette, QStringLiteral("Import Palette"));
+    if (leftOut && !reading.ownPalette) *leftOut = reading.leftOut;
+    if (cuts) *cuts = reading.cuts;
+    return palette;
+}
+
+Palette Library::importPaletteForTesting(const QString& path, QString* leftOut, NameBound::Cuts* cuts) {
+    return adoptImport(readImport(path), leftOut, cuts);
+}
+
+std::optional<QString> Library::linkedSource(const QUuid& id) const {
+    for (const Palette& palette : palettesList)
+        if (palette.id == id) return palette.sourcePath;
+    return std::nullopt;
+}
+
+bool Library::reloadLinkedPaletteForTesting(const QUuid& id) {
+    const auto source = linkedSource(id);
+    return source && adoptReload(id, readImport(*source, ReadAs::designTokens));
+}
+
+bool Library::adoptReload(const QUuid& id, const ImportReading& reading) {
     const auto it = std::find_if(palettesList.cbegin(), palettesList.cend(),
                                  [&](const Palette& palette) { return palette.id == id; });
     if (it == palettesList.cend() || !it->isLinked()) return false;
+    if (reading.ownPalette || !reading.palette) return false;
     const qsizetype index = it - palettesList.cbegin();
-    const QString sourcePath = *it->sourcePath;
-    const auto text = readRegularUTF8File(sourcePath);
-    if (!text) return false;
-    auto imported = TokenImporter::palette(*text, it->name, sourcePath, TokenImporter::Kind::auto_);
-    if (!imported) return false;
-    NameBound::bound(*imported);
-    if (!fitsInAFile(fileStore, *imported)) {
-        Log::error(sourcePath + QStringLiteral(" was not reloaded: its palette would be too large to store"));
+    Palette reloaded = *it;
+    reloaded.swatches = reading.palette->swatches;
+    reloaded.children = reading.palette->children;
+    reloaded.updatedAt = now();
+    if (!fitsInAFile(fileStore, reading, reloaded)) {
+        Log::error(*it->sourcePath +
+                   QStringLiteral(" was not reloaded: its palette would be too large to store"));
         return false;
     }
     transaction(QStringLiteral("Reload Palette"), [&] {
-        Palette& palette = palettesList[index];
-        palette.swatches = imported->swatches;
-        palette.children = imported->children;
-        palette.updatedAt = now();
+        palettesList[index] = std::move(reloaded);
         emit palettesChanged();
         markDirty(id);
     });

@@ -319,7 +319,8 @@ public:
     History mergedHistory(const History& stored, const History& incoming, ImportNotes& notes) const;
     // Whether the record, encoded as the store writes it, is small enough for
     // the store's reader (maximumFileSize()).
-    bool fitsInAFile(const QByteArray& encoded) const { return encoded.size() <= m_maximumFileSize; }
+    bool fitsInAFile(const QByteArray& encoded) const { return fitsInAFile(encoded.size()); }
+    bool fitsInAFile(qint64 encodedSize) const { return encodedSize <= m_maximumFileSize; }
 
     // The store's one writer, for the other files it owns (the backup): the
     // value through JSONCoding::encode, written atomically under the write

@@ -102,7 +102,8 @@ done
 # notice, F2's rename field, More > Remove duplicates ("No duplicates"), the
 # export sheet and its save dialog, the popover's "Copy as" (with a tray
 # host), the Scale page's column header, Settings > Formats and the removal
-# of the format there; and an import of such a file says what it cut.
+# of the format there; and an import of such a file says what it cut, read
+# off the main thread, and a quit while it is read ends the program.
 custom="custom-0000huge"
 seed_places() {
   rm -rf "$TESSIK_DATA_DIR"
@@ -284,12 +285,29 @@ places() {
   fi
   grep -q "huge-import.json: 2 names were too long to show whole and were shortened" "$root/app.log" ||
     fail "places: the import did not say that it shortened two names"
-  kept_answering "import"
+  # The file is read off the main thread: the bridge answers within 2 s
+  # throughout (on the main thread it took 3 to 12 s).
+  stall_ms=2000 kept_answering "import"
 
+  # A quit while the same file is read again ends the program as any quit
+  # does; the import is dropped, or taken in when its read ended first.
   stop_pinger
+  xdotool windowactivate --sync "$window" 2>/dev/null
+  xdotool key --clearmodifiers ctrl+shift+i
+  local dialog=""
+  find_dialog() { dialog="$(named_window '^Import Palette$')"; [ -n "$dialog" ]; }
+  if wait_for 10 find_dialog; then
+    xdotool windowactivate --sync "$dialog" 2>/dev/null
+    xdotool type --delay 5 "$root/huge-import.json"
+    xdotool key Return
+  else
+    fail "places: Ctrl+Shift+I opened no Import dialog"
+  fi
   kill -TERM "$app_pid"
   wait_for 120 app_gone || fail "places: the program did not end within 120 s of a quit"
-  wait "$app_pid" 2>/dev/null
+  local code=0
+  wait "$app_pid" 2>/dev/null || code=$?
+  [ "$code" -eq 0 ] || fail "places: a quit during an import ended the program with $code"
   app_pid=""
 }
 places

@@ -126,20 +126,21 @@ QString reloadFailedInformative(const QString& sourcePath) {
            QStringLiteral(". Move it back, or unlink the palette to keep the colors as they are.");
 }
 
-bool reload(const QUuid& paletteID, AppState& state) {
+void reload(const QUuid& paletteID, AppState& state) {
     const auto before = state.library().palette(paletteID);
-    if (state.library().reloadLinkedPalette(paletteID)) {
-        state.sound(Sounds::Event::success);
-        return true;
-    }
-    state.sound(Sounds::Event::error);
-    if (before) {
-        Alert alert;
-        alert.message = reloadFailedMessage(before->name);
-        alert.informativeText = reloadFailedInformative(before->sourcePath.value_or(QString()));
-        Dialogs::shared().runAlert(alert);
-    }
-    return false;
+    state.reloadLinkedPalette(paletteID, [&state, before](bool reloaded) {
+        if (reloaded) {
+            state.sound(Sounds::Event::success);
+            return;
+        }
+        state.sound(Sounds::Event::error);
+        if (before) {
+            Alert alert;
+            alert.message = reloadFailedMessage(before->name);
+            alert.informativeText = reloadFailedInformative(before->sourcePath.value_or(QString()));
+            Dialogs::shared().runAlert(alert);
+        }
+    });
 }
 
 void unlink(const QUuid& paletteID, AppState& state) {

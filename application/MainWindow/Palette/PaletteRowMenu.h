@@ -58,10 +58,10 @@ QMenu* build(const Palette& palette, AppState& state, MainWindowModel& model, co
 
 // --- The actions that are not plain library calls
 
-// Re-reads the linked file; on failure the error sound and an alert that
-// says whether the file is gone or only held no colours. Answers whether it
-// reloaded.
-bool reload(const QUuid& paletteID, AppState& state);
+// Re-reads the linked file (off the main thread); then the success sound,
+// or on failure the error sound and an alert that says whether the file is
+// gone or only held no colours.
+void reload(const QUuid& paletteID, AppState& state);
 // Forgets the linked file (one "Edit Palette" step); the colours stay.
 void unlink(const QUuid& paletteID, AppState& state);
 // Puts the palette on the colour dock (once) and turns the dock on.

@@ -8,8 +8,10 @@
 #include "support/WaitUntil.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 #include <QMenu>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace tessik {
@@ -43,7 +45,7 @@ protected:
     }
     Palette linked(const QString& name = QStringLiteral("brand.css")) {
         const QString path = writeCss(name, ":root {\n  --brand: #ff0000;\n  --accent: #00aa00;\n}\n");
-        const Palette palette = library->importPalette(path);
+        const Palette palette = library->importPaletteForTesting(path);
         testing::nextEventLoopPass();
         Sounds::shared().played.clear();
         return palette;
@@ -89,8 +91,17 @@ TEST_F(RowMenuTest, ReloadAlertsSayWhetherTheFileLostItsColoursOrIsGone) {
     const Palette palette = linked();
     const QString path = *palette.sourcePath;
 
+    // The file is read off the main thread, as the program reads it.
+    state->runOffMainThread = [](std::function<void()> work) {
+        QThreadPool::globalInstance()->start(std::move(work));
+    };
+    const auto reload = [&] {
+        PaletteRowMenu::reload(palette.id, *state);
+        while (state->isImporting())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
     writeCss(QStringLiteral("brand.css"), ":root {\n  --brand: #0000ff;\n}\n");
-    EXPECT_TRUE(PaletteRowMenu::reload(palette.id, *state));
+    reload();
     EXPECT_EQ(library->palette(palette.id)->swatches.size(), 1);
     EXPECT_EQ(soundsPlayed(), QList<Sounds::Event>{Sounds::Event::success});
     EXPECT_TRUE(dialogs.alerts.isEmpty());
@@ -113,7 +124,7 @@ TEST_F(RowMenuTest, ReloadAlertsSayWhetherTheFileLostItsColoursOrIsGone) {
         else
             writeCss(QStringLiteral("brand.css"), c.contents);
         const auto before = library->palette(palette.id);
-        EXPECT_FALSE(PaletteRowMenu::reload(palette.id, *state));
+        reload();
         EXPECT_EQ(library->palette(palette.id), before);
         EXPECT_EQ(soundsPlayed(), QList<Sounds::Event>{Sounds::Event::error});
         ASSERT_EQ(dialogs.alerts.size(), 1);

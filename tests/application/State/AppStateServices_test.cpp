@@ -4,12 +4,16 @@
 
 #include "AppStateTestSupport.h"
 
+#include "Palettes/Exporters.h"
 #include "Vision/ColorVision.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QThreadPool>
+#include <deque>
+#include <thread>
 
 namespace tessik::appstatetest {
 namespace {
@@ -269,8 +273,17 @@ TEST_F(AppStateServicesTest, ReadoutTokenLine) {
 
 // --- Palette import
 
-class AppStateImportTest : public AppStateTest {
+class ImportFilesTest : public AppStateTest {
 protected:
+    // Until the files asked for are read and taken in.
+    void waitForImports() {
+        while (state->isImporting())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    void importAndWait(const QStringList& paths) {
+        state->importPalettes(paths);
+        waitForImports();
+    }
     QString writeFile(const QString& name, const QByteArray& contents) {
         const QString path = dir.filePath(name);
         QFile file(path);
@@ -298,6 +311,24 @@ protected:
     }
 };
 
+// Each import test runs twice: with the files read on the main thread, and
+// read on a worker as the program reads them.
+class AppStateImportTest : public ImportFilesTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        ImportFilesTest::SetUp();
+        if (GetParam())
+            state->runOffMainThread = [](std::function<void()> work) {
+                QThreadPool::globalInstance()->start(std::move(work));
+            };
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(ReadOnEitherThread, AppStateImportTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "OffTheMainThread" : "OnTheMainThread";
+                         });
+
 // Notes what had happened when the alert came up.
 class OrderedDialogs : public FakeDialogs {
 public:
@@ -308,7 +339,7 @@ public:
     }
 };
 
-TEST_F(AppStateImportTest, SecondOfThreeFailing) {
+TEST_P(AppStateImportTest, SecondOfThreeFailing) {
     OrderedDialogs ordered;
     Dialogs::setSharedForTesting(&ordered);
     qsizetype soundsAtAlert = -1, pagesAtAlert = -1;
@@ -318,7 +349,7 @@ TEST_F(AppStateImportTest, SecondOfThreeFailing) {
     };
     const QString first = cssFile(QStringLiteral("first.css"));
     const QString third = cssFile(QStringLiteral("third.css"));
-    state->importPalettes({first, dir.filePath(QStringLiteral("missing.css")), third});
+    importAndWait({first, dir.filePath(QStringLiteral("missing.css")), third});
 
     EXPECT_EQ(soundsPlayed(), QList<Event>{Event::success});
     ASSERT_EQ(pages.size(), 1);
@@ -334,18 +365,18 @@ TEST_F(AppStateImportTest, SecondOfThreeFailing) {
     EXPECT_EQ(pagesAtAlert, 1);
 }
 
-TEST_F(AppStateImportTest, FilesImportedInOneGoAreUndoneInOneStep) {
+TEST_P(AppStateImportTest, FilesImportedInOneGoAreUndoneInOneStep) {
     const QString a = cssFile(QStringLiteral("a.css"));
     const QString b = cssFile(QStringLiteral("b.css"));
-    state->importPalettes({a, b});
+    importAndWait({a, b});
     ASSERT_EQ(library->palettes().size(), 2);
     library->undoManager().undo();
     EXPECT_TRUE(library->palettes().isEmpty());
 }
 
-TEST_F(AppStateImportTest, TwoFailuresAreCountedInOneAlert) {
+TEST_P(AppStateImportTest, TwoFailuresAreCountedInOneAlert) {
     const QString empty = writeFile(QStringLiteral("empty.css"), "body { margin: 0; }\n");
-    state->importPalettes({dir.filePath(QStringLiteral("gone.json")), empty});
+    importAndWait({dir.filePath(QStringLiteral("gone.json")), empty});
 
     EXPECT_TRUE(soundsPlayed().isEmpty());
     EXPECT_TRUE(pages.isEmpty());
@@ -359,12 +390,12 @@ TEST_F(AppStateImportTest, TwoFailuresAreCountedInOneAlert) {
 
 // An import that goes ahead without part of its file says what it left out,
 // beside the failures of the other files.
-TEST_F(AppStateImportTest, WhatAnImportLeftOutIsToldInTheAlert) {
+TEST_P(AppStateImportTest, WhatAnImportLeftOutIsToldInTheAlert) {
     const QString tokens = writeFile(QStringLiteral("tokens.json"), R"({"color": {
         "red": {"value": "#ff0000"}, "text": {"value": "{color.red.value}"}, "gone": {"value": "{color.green}"}},
         "variables": [{"name": "Alias", "resolvedType": "COLOR",
                        "valuesByMode": {"1:0": {"type": "VARIABLE_ALIAS", "id": "VariableID:9:9"}}}]})");
-    state->importPalettes({tokens});
+    importAndWait({tokens});
     ASSERT_EQ(library->palettes().size(), 1);
     EXPECT_EQ(library->palettes().first().swatches.size(), 2); // red, and text through its reference
     EXPECT_EQ(soundsPlayed(), QList<Event>{Event::success});
@@ -376,8 +407,8 @@ TEST_F(AppStateImportTest, WhatAnImportLeftOutIsToldInTheAlert) {
                   .toStdString());
 
     dialogs.alerts.clear();
-    state->importPalettes({dir.filePath(QStringLiteral("gone.json")), writeFile(QStringLiteral("b.json"),
-                                                                                R"({"a": {"value": "{b}"},
+    importAndWait({dir.filePath(QStringLiteral("gone.json")), writeFile(QStringLiteral("b.json"),
+                                                                        R"({"a": {"value": "{b}"},
                                                                                     "c": "#00ff00"})")});
     ASSERT_EQ(dialogs.alerts.size(), 1);
     EXPECT_EQ(dialogs.alerts.first().message, QStringLiteral("Import failed"));
@@ -389,14 +420,14 @@ TEST_F(AppStateImportTest, WhatAnImportLeftOutIsToldInTheAlert) {
 
 // An import whose names were longer than a name may be says how many it
 // shortened, and the alert says names were shortened when that is all.
-TEST_F(AppStateImportTest, AnImportSaysHowManyNamesItShortened) {
+TEST_P(AppStateImportTest, AnImportSaysHowManyNamesItShortened) {
     const QString longName(5000, u'n');
     const QString file = writeFile(QStringLiteral("long.json"),
                                    QStringLiteral(R"({"%1": {"$type": "color", "$value": "#336699"},
                                                      "%1x": {"$type": "color", "$value": "#112233"}})")
                                        .arg(longName)
                                        .toUtf8());
-    state->importPalettes({file});
+    importAndWait({file});
     ASSERT_EQ(library->palettes().size(), 1);
     ASSERT_EQ(dialogs.alerts.size(), 1);
     EXPECT_EQ(dialogs.alerts.first().message, QStringLiteral("Some names were shortened"));
@@ -404,22 +435,22 @@ TEST_F(AppStateImportTest, AnImportSaysHowManyNamesItShortened) {
               QStringLiteral("long.json: 2 names were too long to show whole and were shortened."));
 }
 
-TEST_F(AppStateImportTest, NothingToImportDoesNothing) {
-    state->importPalettes({});
+TEST_P(AppStateImportTest, NothingToImportDoesNothing) {
+    importAndWait({});
     EXPECT_TRUE(soundsPlayed().isEmpty());
     EXPECT_TRUE(pages.isEmpty());
     EXPECT_TRUE(dialogs.alerts.isEmpty());
 }
 
-TEST_F(AppStateImportTest, SuccessWithSoundsOffChangesThePageSilently) {
+TEST_P(AppStateImportTest, SuccessWithSoundsOffChangesThePageSilently) {
     settings.setPlaySound(false);
-    state->importPalettes({cssFile(QStringLiteral("a.css"))});
+    importAndWait({cssFile(QStringLiteral("a.css"))});
     EXPECT_TRUE(soundsPlayed().isEmpty());
     EXPECT_EQ(pages.size(), 1);
     EXPECT_TRUE(dialogs.alerts.isEmpty());
 }
 
-TEST_F(AppStateImportTest, FromPanelImportsTheChosenFilesOrNothing) {
+TEST_P(AppStateImportTest, FromPanelImportsTheChosenFilesOrNothing) {
     state->importPalettesFromPanel();
     ASSERT_EQ(dialogs.panels.size(), 1);
     const OpenPanel& panel = dialogs.panels.first();
@@ -437,10 +468,138 @@ TEST_F(AppStateImportTest, FromPanelImportsTheChosenFilesOrNothing) {
     const QString b = cssFile(QStringLiteral("b.css"));
     dialogs.nextFiles = {QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)};
     state->importPalettesFromPanel();
+    waitForImports();
     ASSERT_EQ(pages.size(), 1);
     ASSERT_TRUE(paletteFrom(b));
     EXPECT_EQ(pages.first(), MainWindowRoute::palette(*paletteFrom(b)));
     EXPECT_TRUE(paletteFrom(a));
+}
+
+// A palette, its colours and its sub-palettes, as the user sees them: the
+// same files imported twice get new ids and dates.
+void expectSameContent(const Palette& a, const Palette& b) {
+    SCOPED_TRACE(b.name.toStdString());
+    EXPECT_EQ(a.name, b.name);
+    EXPECT_EQ(a.note, b.note);
+    EXPECT_EQ(a.sourcePath, b.sourcePath);
+    ASSERT_EQ(a.swatches.size(), b.swatches.size());
+    for (qsizetype i = 0; i < a.swatches.size(); ++i) {
+        EXPECT_EQ(a.swatches[i].name, b.swatches[i].name);
+        EXPECT_EQ(a.swatches[i].note, b.swatches[i].note);
+        EXPECT_EQ(a.swatches[i].color, b.swatches[i].color);
+    }
+    ASSERT_EQ(a.children.size(), b.children.size());
+    for (qsizetype i = 0; i < a.children.size(); ++i)
+        expectSameContent(a.children[i], b.children[i]);
+}
+
+// Files read on a worker end in the library that the import on the calling
+// thread makes of them, failures and a reload of the same file included.
+TEST_P(AppStateImportTest, EndsInTheLibraryTheImportOnTheCallingThreadMakes) {
+    const QDateTime at = clock.now();
+    const Palette blue(
+        QUuid::createUuid(), QStringLiteral("Blue"), QStringLiteral("Brand blue"),
+        {Swatch(QUuid::createUuid(), srgb8(0, 51, 255), QStringLiteral("500"), {}, at)},
+        {Palette(QUuid::createUuid(), QStringLiteral("Accents"), {},
+                 {Swatch(QUuid::createUuid(), srgb8(9, 9, 9), QStringLiteral("ink"), {}, at)}, {}, at, at)},
+        at, at);
+    const QString css = cssFile(QStringLiteral("brand.css"));
+    const QStringList paths = {
+        css,
+        dir.filePath(QStringLiteral("missing.css")),
+        writeFile(QStringLiteral("Blue.json"),
+                  PaletteExporter::export_(blue, PaletteExporter::Kind::json, ColorFormat::hex())),
+        writeFile(QStringLiteral("tokens.json"),
+                  R"({"color": {"red": {"value": "#ff0000"}, "gone": {"value": "{color.green}"}}})"),
+        writeFile(QStringLiteral("settings.json"), R"({"version": 3})"),
+        css, // linked by the first: reloaded
+    };
+    importAndWait(paths);
+
+    QTemporaryDir otherDir;
+    FileStore otherStore(otherDir.path());
+    std::unique_ptr<Library> other;
+    other = std::make_unique<Library>(otherStore, 200, testing::settledServices(clock, other));
+    QStringList failures;
+    for (const QString& path : paths) {
+        try {
+            other->importPaletteForTesting(path);
+        } catch (const Library::ImportError& error) {
+            failures.append(error.errorDescription());
+        }
+    }
+
+    EXPECT_EQ(failures.size(), 2);
+    ASSERT_EQ(library->palettes().size(), 3);
+    ASSERT_EQ(library->palettes().size(), other->palettes().size());
+    for (qsizetype i = 0; i < other->palettes().size(); ++i)
+        expectSameContent(library->palettes()[i], other->palettes()[i]);
+    ASSERT_EQ(dialogs.alerts.size(), 1);
+    EXPECT_EQ(dialogs.alerts.first().informativeText.split(QLatin1Char('\n')).mid(0, failures.size()),
+              failures);
+}
+
+// The program's runner: each read handed over is held until the test runs it.
+class AppStateHeldImportTest : public ImportFilesTest {
+protected:
+    std::deque<std::function<void()>> held;
+    void SetUp() override {
+        ImportFilesTest::SetUp();
+        state->runOffMainThread = [this](std::function<void()> work) { held.push_back(std::move(work)); };
+    }
+    // Runs the oldest read held on a thread of its own, then hands what it
+    // read to the main thread.
+    void runHeld() {
+        ASSERT_FALSE(held.empty());
+        std::function<void()> work = std::move(held.front());
+        held.pop_front();
+        std::thread(std::move(work)).join();
+        QCoreApplication::sendPostedEvents();
+    }
+};
+
+TEST_F(AppStateHeldImportTest, AnImportAskedForWhileOneIsReadFollowsIt) {
+    const QString a = cssFile(QStringLiteral("a.css"));
+    const QString b = cssFile(QStringLiteral("b.css"));
+    QSignalSpy importing(state.get(), &AppState::importingChanged);
+    state->importPalettes({a});
+    state->importPalettes({dir.filePath(QStringLiteral("gone.css")), b});
+    EXPECT_TRUE(state->isImporting());
+    EXPECT_EQ(held.size(), 1u); // one read at a time
+
+    runHeld();
+    EXPECT_TRUE(paletteFrom(a));
+    EXPECT_FALSE(paletteFrom(b));
+    EXPECT_TRUE(dialogs.alerts.isEmpty());
+    EXPECT_TRUE(state->isImporting());
+
+    runHeld();
+    ASSERT_TRUE(paletteFrom(b));
+    EXPECT_EQ(library->palettes().size(), 2);
+    EXPECT_EQ(pages, (QList<MainWindowRoute>{MainWindowRoute::palette(*paletteFrom(a)),
+                                             MainWindowRoute::palette(*paletteFrom(b))}));
+    ASSERT_EQ(dialogs.alerts.size(), 1);
+    EXPECT_EQ(dialogs.alerts.first().informativeText, QStringLiteral("Could not read gone.css."));
+    EXPECT_FALSE(state->isImporting());
+    EXPECT_EQ(importing.size(), 2); // busy once, then done
+    EXPECT_TRUE(held.empty());
+}
+
+// A quit drops what was not taken in yet: a read that had not begun does
+// nothing when it runs, and later imports are not started.
+TEST_F(AppStateHeldImportTest, StoppedImportsTakeNothingIn) {
+    const QString a = cssFile(QStringLiteral("a.css"));
+    state->importPalettes({a});
+    state->importPalettes({cssFile(QStringLiteral("b.css"))});
+    state->stopImports();
+    EXPECT_FALSE(state->isImporting());
+    runHeld();
+    EXPECT_TRUE(held.empty());
+    state->importPalettes({a});
+    EXPECT_TRUE(held.empty());
+    EXPECT_TRUE(library->palettes().isEmpty());
+    EXPECT_TRUE(dialogs.alerts.isEmpty());
+    EXPECT_TRUE(soundsPlayed().isEmpty());
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <thread>
+
 using namespace tessik;
 using namespace tessik::testing;
 
@@ -19,7 +21,7 @@ const char* const notTokensOrPaletteTail = ". Its JSON is neither Design Tokens 
 
 QString importFailure(Library& lib, const QString& path) {
     try {
-        lib.importPalette(path);
+        lib.importPaletteForTesting(path);
     } catch (const Library::ImportError& error) {
         return QString::fromUtf8(error.what());
     }
@@ -32,7 +34,7 @@ TEST_F(LibraryTest, ImportMakesALinkedPaletteWithAUniqueName) {
     Library& lib = open();
     lib.addPalette("brand");
     const QString path = data("brand.css");
-    const Palette imported = lib.importPalette(path);
+    const Palette imported = lib.importPaletteForTesting(path);
     EXPECT_EQ(imported.name, "brand 2");
     EXPECT_EQ(imported.sourcePath, std::optional<QString>(path));
     EXPECT_EQ(imported.totalCount(), 3);
@@ -42,7 +44,7 @@ TEST_F(LibraryTest, ImportMakesALinkedPaletteWithAUniqueName) {
     clock.advance(400);
     EXPECT_TRUE(hasFile(imported.id));
 
-    const Palette tokens = lib.importPalette(data("tokens.json"));
+    const Palette tokens = lib.importPaletteForTesting(data("tokens.json"));
     EXPECT_EQ(tokens.name, "tokens");
     EXPECT_EQ(tokens.totalCount(), 2);
 }
@@ -50,14 +52,14 @@ TEST_F(LibraryTest, ImportMakesALinkedPaletteWithAUniqueName) {
 TEST_F(LibraryTest, ImportingTheSameFileAgainReloadsTheFirstImport) {
     Library& lib = open();
     const QString path = copyOf("brand.css");
-    const Palette first = lib.importPalette(path);
+    const Palette first = lib.importPaletteForTesting(path);
     lib.addPalette("After");
     lib.updatePalette(first.id, "Rename Palette", std::nullopt, [](Palette& p) { p.name = "Brand colours"; });
     QFile::remove(path);
     QFile::copy(data("brand-v2.css"), path);
     tessik::testing::nextEventLoopPass();
 
-    const Palette again = lib.importPalette(path);
+    const Palette again = lib.importPaletteForTesting(path);
     EXPECT_EQ(again.id, first.id);
     EXPECT_EQ(again.name, "Brand colours");
     EXPECT_EQ(again.totalCount(), 2);
@@ -77,6 +79,77 @@ TEST_F(LibraryTest, ImportingTheSameFileAgainReloadsTheFirstImport) {
     const QList<Palette> before = lib.palettes();
     EXPECT_EQ(importFailure(lib, path), "No colors found in brand.css" + QString(noColorsTail));
     EXPECT_TRUE(lib.palettes() == before);
+}
+
+// Reading a file for an import needs no library: the reading runs on a
+// thread of its own before any library exists, stops when told to, and the
+// library takes in later what importing the file there and then gives.
+TEST_F(LibraryTest, ReadingAFileForAnImportNeedsNoLibrary) {
+    const QDateTime at = clock.now();
+    const Palette blue(QUuid::createUuid(), QStringLiteral("Blue"), {},
+                       {Swatch(QUuid::createUuid(), rgb(0, 51, 255), QStringLiteral("500"), {}, at)}, {}, at,
+                       at);
+    const QString own = dir.filePath(QStringLiteral("Blue.json"));
+    {
+        QFile file(own);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(PaletteExporter::export_(blue, PaletteExporter::Kind::json, ColorFormat::hex()));
+    }
+    const QStringList paths = {data("brand.css"), own, data("missing.css"), data("nocolors.css")};
+    ASSERT_FALSE(library);
+    QList<Library::ImportReading> readings;
+    std::thread([&] {
+        for (const QString& path : paths)
+            readings.append(Library::readImport(path));
+    }).join();
+    ASSERT_EQ(readings.size(), 4);
+
+    const Library::ImportReading& tokens = readings[0];
+    EXPECT_FALSE(tokens.error);
+    EXPECT_FALSE(tokens.ownPalette);
+    ASSERT_TRUE(tokens.palette);
+    EXPECT_EQ(tokens.palette->name, "brand");
+    EXPECT_EQ(tokens.palette->sourcePath, std::optional<QString>(paths[0]));
+    EXPECT_EQ(tokens.palette->totalCount(), 3);
+    EXPECT_GT(tokens.encodedSize.value_or(0), tokens.ownFieldsSize);
+    ASSERT_TRUE(readings[1].palette);
+    EXPECT_TRUE(readings[1].ownPalette);
+    EXPECT_EQ(readings[1].palette->name, "Blue");
+    EXPECT_FALSE(readings[1].palette->sourcePath);
+    for (const auto& [reading, kind] : {std::pair{readings[2], Library::ImportError::Kind::unreadable},
+                                        std::pair{readings[3], Library::ImportError::Kind::noColors}}) {
+        SCOPED_TRACE(reading.fileName.toStdString());
+        EXPECT_FALSE(reading.palette);
+        ASSERT_TRUE(reading.error);
+        EXPECT_EQ(reading.error->kind(), kind);
+    }
+
+    // Told to stop, it stops before the file is read.
+    int asked = 0;
+    const Library::ImportReading stopped =
+        Library::readImport(paths[0], Library::ReadAs::import, [&asked] { return ++asked > 0; });
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_FALSE(stopped.palette);
+    EXPECT_FALSE(stopped.error);
+    EXPECT_EQ(asked, 1);
+
+    // Taken in, the readings make what the import makes of the files.
+    Library& lib = open();
+    lib.addPalette(QStringLiteral("brand"));
+    EXPECT_EQ(lib.adoptImport(readings[0]).name, "brand 2");
+    EXPECT_EQ(lib.adoptImport(readings[1]).createdAt, clock.now());
+    EXPECT_EQ(lib.undoManager().undoActionName(), "Import Palette");
+    try {
+        lib.adoptImport(readings[3]);
+        ADD_FAILURE() << "no colours were taken in";
+    } catch (const Library::ImportError& error) {
+        EXPECT_EQ(error.errorDescription(), "No colors found in nocolors.css" + QString(noColorsTail));
+    }
+    ASSERT_EQ(lib.palettes().size(), 3);
+    // The same file again reloads the palette linked to it.
+    const QUuid linked = lib.palettes()[1].id;
+    EXPECT_EQ(lib.adoptImport(Library::readImport(paths[0])).id, linked);
+    EXPECT_EQ(lib.palettes().size(), 3);
 }
 
 TEST_F(LibraryTest, ImportErrorsCarryTheUserFacingTexts) {
@@ -120,7 +193,7 @@ TEST_F(LibraryTest, ImportOfTokensNestedTooDeepSaysWhatWasLeftOut) {
 TEST_F(LibraryTest, ReloadRefusesWhatItCannotRead) {
     Library& lib = open();
     const QString path = copyOf("brand.css");
-    const Palette linked = lib.importPalette(path);
+    const Palette linked = lib.importPaletteForTesting(path);
     const Palette plain = lib.addPalette("Plain");
     lib.updatePalette(linked.id, "Edit Palette", std::nullopt, [](Palette&) {});
     const QUuid sub = lib.addPalette("Sub", linked.id).id;
@@ -128,16 +201,16 @@ TEST_F(LibraryTest, ReloadRefusesWhatItCannotRead) {
     const QList<Palette> before = lib.palettes();
     const qsizetype steps = lib.undoManager().undoCountForTesting();
 
-    EXPECT_FALSE(lib.reloadLinkedPalette(plain.id));
-    EXPECT_FALSE(lib.reloadLinkedPalette(sub));
-    EXPECT_FALSE(lib.reloadLinkedPalette(QUuid::createUuid()));
+    EXPECT_FALSE(lib.reloadLinkedPaletteForTesting(plain.id));
+    EXPECT_FALSE(lib.reloadLinkedPaletteForTesting(sub));
+    EXPECT_FALSE(lib.reloadLinkedPaletteForTesting(QUuid::createUuid()));
     QFile::remove(path);
-    EXPECT_FALSE(lib.reloadLinkedPalette(linked.id));
+    EXPECT_FALSE(lib.reloadLinkedPaletteForTesting(linked.id));
     EXPECT_TRUE(lib.palettes() == before);
     EXPECT_EQ(lib.undoManager().undoCountForTesting(), steps);
 
     QFile::copy(data("brand.css"), path);
-    EXPECT_TRUE(lib.reloadLinkedPalette(linked.id)); // a step even when unchanged
+    EXPECT_TRUE(lib.reloadLinkedPaletteForTesting(linked.id)); // a step even when unchanged
     EXPECT_EQ(lib.undoManager().undoCountForTesting(), steps + 1);
 }
 
@@ -154,7 +227,7 @@ TEST_F(LibraryTest, ALinkedPaletteOnlyReadsRegularFiles) {
     Library& lib = open();
     ASSERT_EQ(lib.palettes().size(), 3);
     for (const Palette& p : lib.palettes()) {
-        EXPECT_FALSE(lib.reloadLinkedPalette(p.id)) << p.sourcePath->toStdString();
+        EXPECT_FALSE(lib.reloadLinkedPaletteForTesting(p.id)) << p.sourcePath->toStdString();
         EXPECT_EQ(importFailure(lib, *p.sourcePath).left(16), "No colors found ");
     }
     EXPECT_FALSE(lib.undoManager().canUndo());
@@ -179,7 +252,7 @@ TEST_F(LibraryTest, AnImportTooLargeToStoreIsRefusedAndWhatIsStoredReadsBack) {
     EXPECT_TRUE(failure.contains("nothing was imported")) << failure.toStdString();
     EXPECT_TRUE(lib.palettes().isEmpty());
 
-    const Palette small = lib.importPalette(data("brand.css"));
+    const Palette small = lib.importPaletteForTesting(data("brand.css"));
     clock.advance(400);
     Library& again = open();
     ASSERT_EQ(again.palettes().size(), 1);
@@ -244,7 +317,7 @@ TEST_F(LibraryTest, TessikJSONComesBackWhole) {
         file.write(PaletteExporter::export_(blue, PaletteExporter::Kind::json, ColorFormat::hex()));
     }
 
-    const Palette back = lib.importPalette(path);
+    const Palette back = lib.importPaletteForTesting(path);
     expectSameTree(back, blue);
     EXPECT_FALSE(back.sourcePath.has_value()); // a copy, not linked to the file
     ASSERT_EQ(lib.palettes().size(), 1);
@@ -252,7 +325,7 @@ TEST_F(LibraryTest, TessikJSONComesBackWhole) {
     EXPECT_EQ(lib.undoManager().undoActionName(), "Import Palette");
 
     // Importing again adds a second copy under new ids; the first stays.
-    const Palette again = lib.importPalette(path);
+    const Palette again = lib.importPaletteForTesting(path);
     EXPECT_EQ(again.name, "Blue 2");
     EXPECT_NE(again.id, back.id);
     EXPECT_NE(again.swatches[0].id, back.swatches[0].id);
@@ -283,7 +356,7 @@ TEST_F(LibraryTest, AnImportedPaletteKeepsItsPlaceAfterARestart) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(PaletteExporter::export_(old, PaletteExporter::Kind::json, ColorFormat::hex()));
     }
-    const Palette imported = lib.importPalette(path);
+    const Palette imported = lib.importPaletteForTesting(path);
     EXPECT_EQ(imported.createdAt, clock.now());
     EXPECT_EQ(imported.updatedAt, clock.now());
     EXPECT_FALSE(imported.sortIndex.has_value());
@@ -339,7 +412,7 @@ TEST_F(LibraryTest, ImportNotesNameTheModesLeftOutAndColourSpaceTokens) {
     Library& lib = open();
     const QString tokens = QStringLiteral(TESSIK_TEST_DATA_DIR "/tokens/");
     QString note;
-    const Palette modes = lib.importPalette(tokens + "modes.json", &note);
+    const Palette modes = lib.importPaletteForTesting(tokens + "modes.json", &note);
     EXPECT_EQ(note, "Only the mode Light was read; the modes Dim and Dark were left out.");
     EXPECT_EQ(modes.allSwatches()[0].color.hex(), "ffffff");
 
@@ -370,7 +443,7 @@ TEST_F(LibraryTest, OurTokenExportOfAPaletteAsDeepAsAllowedImportsWithoutANote) 
     file.close();
 
     QString note = QStringLiteral("(unset)");
-    const Palette imported = lib.importPalette(path, &note);
+    const Palette imported = lib.importPaletteForTesting(path, &note);
     EXPECT_EQ(note, "");
     EXPECT_EQ(imported.totalCount(), maximumPaletteDepth);
 }
@@ -399,7 +472,7 @@ TEST_F(LibraryTest, ImportedGroupsTheCutMakesEqualKeepDifferentNames) {
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(bytes);
         out.close();
-        lib.importPalette(path);
+        lib.importPaletteForTesting(path);
         const Palette& imported = lib.palettes().last();
         QStringList names;
         if (file == QStringLiteral("own.json")) {

@@ -41,7 +41,8 @@ TEST_F(LibraryTest, PalettesMadeWithinOneSecondComeBackInTheOrderMade) {
     for (int i = 0; i < 3; ++i)
         made << lib.addPalette(QStringLiteral("Made %1").arg(i)).name;
     for (const char* file : {"first.css", "second.css", "third.css"})
-        made << lib.importPalette(copyOf(QStringLiteral("brand.css"), QString::fromLatin1(file))).name;
+        made << lib.importPaletteForTesting(copyOf(QStringLiteral("brand.css"), QString::fromLatin1(file)))
+                    .name;
     EXPECT_EQ(namesOf(lib.palettes()), made);
     lib.flush();
 

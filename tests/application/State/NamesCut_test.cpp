@@ -202,7 +202,7 @@ TEST_F(LibraryTest, AnImportSaysHowManyNamesItCut) {
     for (const auto& c : cases) {
         QString note;
         NameBound::Cuts cut;
-        const Palette imported = lib.importPalette(c.path, &note, &cut);
+        const Palette imported = lib.importPaletteForTesting(c.path, &note, &cut);
         EXPECT_EQ(cut, c.cut) << c.path.toStdString();
         EXPECT_TRUE(note.isEmpty()) << note.toStdString();
         for (const Swatch& swatch : lib.palette(imported.id)->allSwatches())
