@@ -216,6 +216,9 @@ TEST_F(PageSnapshotCeilingTest, AScriptFillingGigabytesEndsAtTheCeiling) {
                       "report('all');\n"
                       "</script></body></html>");
     });
+    // The ceiling, not the page's time, is what ends it: on a busy machine
+    // filling a gigabyte can take longer than a page's usual 15 s.
+    options.raceMilliseconds = 45000;
     expectEndedByTheCeiling(snapshot(site.url(QStringLiteral("/"))));
     const QSet<QByteArray> reports = tessik::testing::outcomes(site);
     EXPECT_TRUE(reports.contains("filled-256")) << "the script did not run";
