@@ -217,7 +217,7 @@ void fillLibrary(Library& library) {
 void paletteList(benchmark::State& state) {
     Rig rig;
     fillLibrary(*rig.library);
-    const auto request = HTTPRequest::parse("GET /palettes HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    const auto request = HTTPRequest::parseForTesting("GET /palettes HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     const bool changed = state.range(0) == 1;
     qint64 bytes = 0;
     for (auto _ : state) {

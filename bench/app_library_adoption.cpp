@@ -97,7 +97,7 @@ void adoptingALargeLibrary(benchmark::State& state) {
         if (inSlices)
             rig.library->adoptInSlices(contents);
         else
-            rig.library->adopt(contents);
+            rig.library->adoptForTesting(contents);
         bool done = tessik::bench::EventLoopStall::runUntil(
             [&] { return rig.library->isLoaded() && rig.dock->refreshCountForTesting() > refreshes; });
         // A stall that ends with the work shows only in the tick after it.

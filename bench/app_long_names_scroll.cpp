@@ -294,7 +294,7 @@ void sidebarScroll(benchmark::State& state) {
     int notch = 0, steps = 1;
     const auto step = [&](int n) {
         if (!bar) {
-            QListWidget* list = rig.window()->findChild<Sidebar*>()->list();
+            QListWidget* list = rig.window()->findChild<Sidebar*>()->listForTesting();
             bar = list->verticalScrollBar();
             notch = 3 * std::max(1, list->sizeHintForRow(list->count() / 2));
             steps = std::max(1, bar->maximum() / notch);

@@ -81,13 +81,13 @@ public:
 
     void registerHotKeys();
 
-    AppState* state() const { return m_state.get(); }
-    Library* library() const { return m_library.get(); }
+    AppState* stateForTesting() const { return m_state.get(); }
+    Library* libraryForTesting() const { return m_library.get(); }
     MainWindowController* mainWindowForTesting() const { return m_mainWindow.get(); }
     SettingsWindowController* settingsWindowForTesting() const { return m_settingsWindow.get(); }
-    DockController* dock() const { return m_dock.get(); }
+    DockController* dockForTesting() const { return m_dock.get(); }
     // Null on a first launch until the library window's first frame is out.
-    StatusItemController* statusItem() const { return m_statusItem.get(); }
+    StatusItemController* statusItemForTesting() const { return m_statusItem.get(); }
     std::optional<std::uint32_t> pickHotKeyIDForTesting() const { return m_pickHotKeyID; }
     std::optional<std::uint32_t> dockHotKeyIDForTesting() const { return m_dockHotKeyID; }
 

@@ -105,10 +105,6 @@ MainMenu& MainMenu::install(AppState& state, AppSettings& settings, Library& lib
     return *installedMenu;
 }
 
-MainMenu* MainMenu::installed() {
-    return installedMenu;
-}
-
 MainMenu::MainMenu(AppState& state_, AppSettings& settings_, Library& library_, Actions actions_,
                    QObject* parent)
     : QObject(parent), state(state_), settings(settings_), library(library_), actions(std::move(actions_)) {
@@ -140,7 +136,7 @@ ActionItem* MainMenu::add(QMenu* menu, const QString& title, const QKeySequence&
     return item;
 }
 
-QMenu* MainMenu::menu(const QString& title) const {
+QMenu* MainMenu::menuForTesting(const QString& title) const {
     for (QMenu* m : menuList)
         if (withoutMnemonic(m->title()) == title) return m;
     return nullptr;

@@ -75,8 +75,6 @@ public:
     // Builds the menus once; later calls return the menus already built.
     // Everything passed must live for the whole run.
     static MainMenu& install(AppState& state, AppSettings& settings, Library& library, Actions actions);
-    // The installed menus, or nothing before install().
-    static MainMenu* installed();
 
     // Menus made over the given objects, for a window of its own and for tests.
     MainMenu(AppState& state, AppSettings& settings, Library& library, Actions actions,
@@ -88,9 +86,9 @@ public:
 
     // "Tessik", "File", "Edit", "View", "Window", "Help", each with its
     // Alt+letter ("&File"), as every item of them has.
-    const QList<QMenu*>& menus() const { return menuList; }
+    const QList<QMenu*>& menusForTesting() const { return menuList; }
     // The menu titled so, Alt+letter mark left out ("File").
-    QMenu* menu(const QString& title) const;
+    QMenu* menuForTesting(const QString& title) const;
     // A title as shown, its Alt+letter mark left out: "&File" is "File".
     static QString withoutMnemonic(const QString& title);
     QMenu* viewAsMenuForTesting() const { return viewAs; }

@@ -80,7 +80,7 @@ qint64 HTTPRequest::contentLength(const QString& value) {
     return negative ? 0 : result;
 }
 
-std::optional<HTTPRequest> HTTPRequest::parse(QByteArrayView bytes) {
+std::optional<HTTPRequest> HTTPRequest::parseForTesting(QByteArrayView bytes) {
     const qsizetype end = bytes.indexOf(QByteArrayView("\r\n\r\n"));
     if (end < 0) return std::nullopt;
     std::optional<HTTPRequest> request = parseHead(bytes.first(end));

@@ -23,7 +23,7 @@ struct HTTPRequest {
 
     // A whole, well-formed request at the start of the bytes, or nothing yet.
     // Bytes after the announced body are ignored.
-    static std::optional<HTTPRequest> parse(QByteArrayView bytes);
+    static std::optional<HTTPRequest> parseForTesting(QByteArrayView bytes);
 
     // The Content-Length rule: an optional sign and decimal digits; a missing,
     // unreadable, negative or overflowing value counts as 0.
@@ -52,9 +52,9 @@ public:
     };
 
     Status append(QByteArrayView bytes);
-    Status status() const { return current; }
+    Status statusForTesting() const { return current; }
     const std::optional<HTTPRequest>& request() const { return parsed; }
-    qsizetype size() const { return buffer.size(); }
+    qsizetype sizeForTesting() const { return buffer.size(); }
 
 private:
     QByteArray buffer;

@@ -35,8 +35,8 @@ public:
     void layout();
 
     bool isShownForTesting() const;
-    DockPanel* panel() const { return m_panel; }
-    DockView* view() const { return m_view; }
+    DockPanel* panelForTesting() const { return m_panel; }
+    DockView* viewForTesting() const { return m_view; }
     // How many refreshes ran (tests check that a burst of changes makes one).
     int refreshCountForTesting() const { return m_refreshes; }
 

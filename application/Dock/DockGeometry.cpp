@@ -185,10 +185,6 @@ QRectF DockGeometry::toQt(const QRectF& rect) const {
     return QRectF(rect.x(), size().height() - rect.y() - rect.height(), rect.width(), rect.height());
 }
 
-QPointF DockGeometry::toQt(const QPointF& point) const {
-    return QPointF(point.x(), size().height() - point.y());
-}
-
 QPointF DockGeometry::fromQt(const QPointF& point) const {
     return QPointF(point.x(), size().height() - point.y());
 }

@@ -112,7 +112,6 @@ public:
 
     // A rectangle of these coordinates in the widget's top-left coordinates.
     QRectF toQt(const QRectF& rect) const;
-    QPointF toQt(const QPointF& point) const;
     QPointF fromQt(const QPointF& point) const;
 
     // The side a card opens on, from the bar's rectangle on screen and the

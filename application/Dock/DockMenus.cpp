@@ -139,7 +139,7 @@ QMenu* newMenu(QWidget* parent) {
 
 } // namespace
 
-QString mark(const QAction* action) {
+QString markForTesting(const QAction* action) {
     const QVariant value = action->property(markProperty);
     if (value.isValid()) return value.toString();
     return action->isChecked() ? QStringLiteral("on") : QStringLiteral("off");

@@ -25,7 +25,7 @@ QMenu* mainMenu(AppState& state, QWidget* parent = nullptr);
 // The mark of an item that stands for several palettes. QMenu has no mixed
 // check state: "mixed" and "on" are drawn as the item's icon and kept in the
 // action's "mark" property ("off", "on", "mixed").
-QString mark(const QAction* action);
+QString markForTesting(const QAction* action);
 
 } // namespace DockMenus
 } // namespace tessik

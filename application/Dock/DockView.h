@@ -54,8 +54,8 @@ public:
     std::function<void()> onLayoutChange;
     std::function<void(const QPointF&)> onMoved;
 
-    std::optional<int> hovered() const { return m_hovered; }
-    const std::optional<DockCard>& card() const { return m_geometry.card; }
+    std::optional<int> hoveredForTesting() const { return m_hovered; }
+    const std::optional<DockCard>& cardForTesting() const { return m_geometry.card; }
     bool isDraggingForTesting() const { return m_dragging; }
     // Widget coordinates of an item's or card cell's middle (for tests and accessibility).
     QPointF itemCenterForTesting(int index) const;

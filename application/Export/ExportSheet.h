@@ -28,7 +28,7 @@ public:
     ExportSheet(AppState& state, const Palette& palette, QWidget* parent);
     ~ExportSheet() override;
 
-    ExportSheetModel& model() const { return *m_model; }
+    ExportSheetModel& modelForTesting() const { return *m_model; }
     QComboBox* colorsAsPickerForTesting() const { return m_colorsAs; }
     QPushButton* copyButtonForTesting() const { return m_copy; }
     QPushButton* saveButtonForTesting() const { return m_save; }

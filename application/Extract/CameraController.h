@@ -30,7 +30,7 @@ public:
 
     State state() const { return m_state; }
     double aspect() const { return m_aspect; }
-    CameraSession& session() { return *m_session; }
+    CameraSession& sessionForTesting() { return *m_session; }
 
     // Configures the session on first use and starts it.
     void start();

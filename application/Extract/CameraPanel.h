@@ -43,7 +43,7 @@ public:
     CameraPanel(std::unique_ptr<CameraSession> session, std::function<void(const QImage&)> onCapture,
                 QWidget* parent = nullptr);
 
-    CameraController& camera() { return m_camera; }
+    CameraController& cameraForTesting() { return m_camera; }
     // What the Space key and the button do while the camera runs.
     void capture();
 

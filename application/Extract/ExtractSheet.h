@@ -42,8 +42,8 @@ public:
                  std::function<void(const Palette&)> onCreate, QWidget* parent = nullptr,
                  std::function<std::unique_ptr<CameraSession>()> cameraSessions = &CameraSession::make);
 
-    ExtractSheetModel& model() { return *m_model; }
-    QList<ResultTile*> tiles() const { return m_tiles; }
+    ExtractSheetModel& modelForTesting() { return *m_model; }
+    QList<ResultTile*> tilesForTesting() const { return m_tiles; }
     CameraPanel* cameraPanelForTesting() const;
     QString title() const;
     QString resultCountText() const;

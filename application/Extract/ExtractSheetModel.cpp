@@ -103,10 +103,6 @@ QString ExtractSheetModel::label(Source source) {
     return {};
 }
 
-QString ExtractSheetModel::label(WebTab tab) {
-    return tab == WebTab::stylesheet ? QStringLiteral("Stylesheet") : QStringLiteral("Rendered");
-}
-
 QString ExtractSheetModel::leftOutSheetsText() const {
     constexpr int shown = 3;
     QStringList lines;

@@ -36,7 +36,6 @@ public:
     enum class WebTab { stylesheet, rendered };
 
     static QString label(Source source); // "Image", "Camera", "Website"
-    static QString label(WebTab tab);    // "Stylesheet", "Rendered"
     static inline const QString badAddress = QStringLiteral("That doesn't look like a web address.");
     // An address whose host is longer than a host name can be: in all, or
     // in one of its parts between dots.

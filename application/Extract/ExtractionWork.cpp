@@ -48,7 +48,7 @@ void start(std::function<void()> work) {
     pool().start(std::move(work));
 }
 
-void waitForDone() {
+void waitForDoneForTesting() {
     pool().waitForDone();
 }
 

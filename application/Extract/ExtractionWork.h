@@ -52,7 +52,7 @@ void start(std::function<void()> work);
 
 // Waits until no work runs or waits to run (for tests: their late results
 // are then queued for the main thread).
-void waitForDone();
+void waitForDoneForTesting();
 
 // Runs `work` on the extraction pool unless `cancel` is set first, then
 // hands its result to `then` on the main thread unless `cancel` is set by then.

@@ -23,7 +23,6 @@ public:
     static std::optional<ImagePixels> make(const QImage& image, int maxSide);
 
     PaletteExtractor::Pixels pixels() const;
-    const QImage& raster() const { return m_raster; }
 
 private:
     explicit ImagePixels(QImage raster) : m_raster(std::move(raster)) {}

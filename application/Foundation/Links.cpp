@@ -45,10 +45,6 @@ const QUrl& support() {
     static const QUrl url(QStringLiteral("mailto:support@tessik.app"));
     return url;
 }
-const QUrl& author() {
-    static const QUrl url(QStringLiteral("https://kestrel.studio/"));
-    return url;
-}
 const QString& figmaPluginFolder() {
     static const QString folder = [] {
         const QString resources = QStringLiteral(TESSIK_RESOURCES_DIR);

@@ -15,7 +15,6 @@ const QUrl& changelog();
 const QUrl& privacy();
 const QUrl& terms();
 const QUrl& support();
-const QUrl& author();
 // The "FigmaPlugin" folder of the application's resources, or the
 // application's own folder when it has no resources folder.
 const QString& figmaPluginFolder();

@@ -22,7 +22,7 @@ public:
     static constexpr qreal cornerRadius = 9;
 
     ColorPreview(AppState& state, const ColorValue& color, QWidget* parent = nullptr);
-    const ColorValue& color() const { return m_color; }
+    const ColorValue& colorForTesting() const { return m_color; }
     void setColor(const ColorValue& color);
     // Copies the stored colour (not the one shown under a simulation) in the
     // default format, with the heads-up panel and the sound as preferred.

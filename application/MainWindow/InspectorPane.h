@@ -22,7 +22,7 @@ public:
 
     InspectorPane(AppState& state, MainWindowModel& model, QWidget* parent = nullptr,
                   ContentTiming timing = ContentTiming::now);
-    const InspectorRules::Content& shown() const { return m_shown; }
+    const InspectorRules::Content& shownForTesting() const { return m_shown; }
     // Makes the content if it is still to come.
     void buildContent();
     bool contentBuiltForTesting() const { return m_hasShown; }

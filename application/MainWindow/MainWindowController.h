@@ -55,7 +55,7 @@ public:
     // The window and its parts are built on the first show (or sheet); null before.
     QMainWindow* window() const;
     LibraryWindow* libraryWindowForTesting() const { return m_window; }
-    MainWindowView* view() const { return m_view; }
+    MainWindowView* viewForTesting() const { return m_view; }
     Toolbar* toolbarForTesting() const { return m_toolbar.get(); }
     QDialog* extractSheetForTesting() const { return m_extractSheet; }
     QDialog* exportSheetForTesting() const { return m_exportSheet; }

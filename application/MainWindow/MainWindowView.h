@@ -28,7 +28,7 @@ class DetailColumn final : public QWidget {
 public:
     DetailColumn(AppState& state, MainWindowModel& model, QWidget* parent = nullptr);
     QWidget* pageForTesting() const { return m_page; }
-    InspectorPane* inspector() const { return m_inspector; }
+    InspectorPane* inspectorForTesting() const { return m_inspector; }
     // Whether the inspector is wanted and shows, beside the page or over it
     // (it may still be sliding).
     bool inspectorVisibleForTesting() const { return m_placement != InspectorRules::Placement::hidden; }

@@ -138,7 +138,7 @@ void HistoryReadout::keepHoverAmong(const QList<Swatch>& shown) {
         setHovered(std::nullopt);
 }
 
-std::optional<ColorValue> HistoryReadout::hovered() const {
+std::optional<ColorValue> HistoryReadout::hoveredForTesting() const {
     if (!m_hovered) return std::nullopt;
     return m_hovered->color;
 }

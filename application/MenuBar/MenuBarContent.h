@@ -80,7 +80,7 @@ public:
     void keepHoverAmong(const QList<Swatch>& shown);
     void copied(const ColorValue& color);
 
-    std::optional<ColorValue> hovered() const;
+    std::optional<ColorValue> hoveredForTesting() const;
     const std::optional<ColorValue>& copiedColorForTesting() const { return m_copied; }
     // The readout, with colours rendered by `render`; `emphasised` is true for "Copied".
     QString text(const std::function<QString(const ColorValue&)>& render, bool* emphasised = nullptr) const;

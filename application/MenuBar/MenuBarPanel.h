@@ -42,13 +42,12 @@ public:
     // closed. The reason goes to the log with the closing.
     void closePanel(const QString& reason = QStringLiteral("closed by its owner"));
 
-    double opacity() const { return m_opacity; }
     void setOpacity(double value);
     // The tint alpha: the opacity clamped to 0...1.
     double tintAlphaForTesting() const { return m_tint; }
-    QWidget* content() const { return m_content; }
-    std::optional<QRect> anchorFrame() const { return m_anchor; }
-    const std::optional<RunningApplication>& previousApp() const { return m_previousApp; }
+    QWidget* contentForTesting() const { return m_content; }
+    std::optional<QRect> anchorFrameForTesting() const { return m_anchor; }
+    const std::optional<RunningApplication>& previousAppForTesting() const { return m_previousApp; }
     bool isOpen() const { return m_open; }
 
     std::function<void()> onClose;

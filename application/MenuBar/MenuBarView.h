@@ -43,13 +43,12 @@ public:
     bool showsOutsideWarningForTesting() const;
     QList<HistoryChip*> chipsForTesting() const;
     QString readoutTextForTesting() const;
-    HistoryReadout& readout() { return m_readout; }
     QPushButton* copyAsButtonForTesting() const { return m_copyAs; }
     QToolButton* dockButtonForTesting() const { return m_dockButton; }
     QToolButton* pickButtonForTesting() const { return m_pickButton; }
     QWidget* historySectionForTesting() const { return m_historySection; }
     QWidget* currentTileForTesting() const;
-    QWidget* updateRow() const { return m_updateRow; }
+    QWidget* updateRowForTesting() const { return m_updateRow; }
     QMenu* buildSaveMenu();
 
 protected:

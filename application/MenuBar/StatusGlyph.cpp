@@ -113,7 +113,7 @@ void paint(QPainter& painter, const QRectF& square, const Style& style) {
     painter.restore();
 }
 
-QImage image(int size, const Style& style) {
+QImage imageForTesting(int size, const Style& style) {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);

@@ -33,7 +33,7 @@ QPainterPath petal(const QRectF& square, int dx, int dy);
 void paint(QPainter& painter, const QRectF& rect, const Style& style);
 
 // The glyph as an image of size x size device pixels.
-QImage image(int size, const Style& style);
+QImage imageForTesting(int size, const Style& style);
 
 // An icon that draws the glyph afresh at every size it is asked for.
 QIcon icon(const Style& style);

@@ -34,9 +34,9 @@ public:
     void togglePopover();
     void closePopover(const QString& reason = QStringLiteral("closed by a command"));
 
-    StatusItem& statusItem() const { return *m_tray; }
+    StatusItem& statusItemForTesting() const { return *m_tray; }
     // The right-click menu as it was built last.
-    QMenu* menu() const { return m_menu.get(); }
+    QMenu* menuForTesting() const { return m_menu.get(); }
     void rebuildMenu();
     StatusGlyph::Style glyphStyle() const;
     QString toolTip() const;

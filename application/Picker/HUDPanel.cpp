@@ -69,7 +69,7 @@ bool HUDPanel::isVisible() const {
     return m_parts && m_parts->view && m_parts->view->isVisible();
 }
 
-QWidget* HUDPanel::window() const {
+QWidget* HUDPanel::windowForTesting() const {
     return m_parts ? m_parts->view.data() : nullptr;
 }
 

@@ -53,7 +53,7 @@ public:
     bool isVisible() const;
 
     // The panel's window, once the first show has made it.
-    QWidget* window() const;
+    QWidget* windowForTesting() const;
 
     // Takes the card off the screen at once, and has the display confirm it,
     // so that a screen capture made next sees what lies under it; its

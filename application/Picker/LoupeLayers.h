@@ -55,7 +55,6 @@ public:
 
     // Renders the layers for a shape; nothing when they are already for it.
     void prepare(const Shape& shape);
-    const Shape& shape() const { return m_shape; }
 
     // The device pixels the lens's content covers: the lens rectangle
     // rounded out to whole pixels, in the loupe's own device pixels.

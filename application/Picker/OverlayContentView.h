@@ -20,7 +20,6 @@ public:
     // The screen as it looked before the overlays appeared, in device pixels
     // (its pixel ratio tells how it maps to the view). A null image paints black.
     void setSnapshot(const QImage& image);
-    const QImage& snapshot() const { return m_snapshot; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -81,16 +81,15 @@ public:
     std::function<void()> onCaptureUnavailable;
     std::function<Readout(const ColorValue&)> formatter;
 
-    bool isActive() const { return m_active; }
-    bool isFrozen() const { return m_frozen; }
+    bool isActiveForTesting() const { return m_active; }
     bool isPinnedForTesting() const { return m_pinned; }
     bool isScrollingThroughForTesting() const { return m_scrollingThrough; }
-    const std::optional<ColorValue>& currentColor() const { return m_currentColor; }
-    const std::optional<SampledRegion>& region() const { return m_region; }
-    LoupeView* loupe() const { return m_loupe.get(); }
+    const std::optional<ColorValue>& currentColorForTesting() const { return m_currentColor; }
+    const std::optional<SampledRegion>& regionForTesting() const { return m_region; }
+    LoupeView* loupeForTesting() const { return m_loupe.get(); }
     std::vector<OverlayWindow*> overlays() const;
     const std::vector<std::uint32_t>& sessionHotKeysForTesting() const { return m_sessionHotKeys; }
-    ScreenSampler& sampler() { return m_sampler; }
+    ScreenSampler& samplerForTesting() { return m_sampler; }
 
     void start();
     void end();

@@ -61,7 +61,6 @@ public:
 
     // The display of the last refresh with that id, or null.
     const CaptureDisplay* display(const QString& id) const;
-    QDateTime lastContentRefresh() const { return m_lastContentRefresh; }
 
     // How the screen under a point is found (tests replace it).
     std::function<std::optional<SamplerScreen>(const QPointF&)> screenAt;

@@ -47,8 +47,8 @@ public:
 
     // The rendered sounds by pack id + "/" + event key, and the rate they were
     // rendered at (none until the output is set up).
-    const QHash<QString, AudioBuffer>& cache() const { return m_cache; }
-    std::optional<int> format() const { return m_format; }
+    const QHash<QString, AudioBuffer>& cacheForTesting() const { return m_cache; }
+    std::optional<int> formatForTesting() const { return m_format; }
 
     // What was asked to play, newest last (tests read it).
     QList<std::pair<Event, QString>> played;

@@ -115,7 +115,7 @@ QString KeyCombo::keyName(std::uint16_t keyCode) {
     return QStringLiteral("Key ") + QString::number(keyCode);
 }
 
-std::uint32_t KeyCombo::carbonModifiers() const {
+std::uint32_t KeyCombo::carbonModifiersForTesting() const {
     std::uint32_t mask = 0;
     if (modifiers & command) mask |= 0x100;
     if (modifiers & shift) mask |= 0x200;

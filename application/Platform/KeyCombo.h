@@ -37,7 +37,7 @@ struct KeyCombo {
 
     // The four flags as the classic hot-key mask (command 0x100, shift 0x200,
     // option 0x800, control 0x1000); other bits add nothing.
-    std::uint32_t carbonModifiers() const;
+    std::uint32_t carbonModifiersForTesting() const;
 
     // Compact JSON object {"keyCode":…,"modifiers":…}.
     QByteArray toJson() const;

@@ -34,7 +34,7 @@ public:
     // Closes at once, dropping anything not yet sent.
     virtual void abort() = 0;
     // "address:port" of the client.
-    virtual QString peer() const = 0;
+    virtual QString peerForTesting() const = 0;
 
     std::function<void()> onReadable;
     std::function<void()> onClosed;

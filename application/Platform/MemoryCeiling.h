@@ -38,7 +38,6 @@ public:
 class MemoryCeiling {
 public:
     explicit MemoryCeiling(qint64 bytes) : m_bytes(bytes) {}
-    qint64 bytes() const { return m_bytes; }
 
     enum class Look { within, over, gone };
     // What one look at a tree's members says: `over` when together they

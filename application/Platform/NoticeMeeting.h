@@ -61,7 +61,7 @@ public:
 
     int told() const { return m_told; }
     int lost() const { return m_lost; }
-    int awaited() const { return int(m_awaited.size()); }
+    int awaitedForTesting() const { return int(m_awaited.size()); }
     // Gives up the place: later launches show a notice of their own.
     void leave();
 

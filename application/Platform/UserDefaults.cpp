@@ -185,7 +185,7 @@ std::optional<QStringList> UserDefaults::stringArray(const QString& key) const {
     return result;
 }
 
-std::optional<qint64> UserDefaults::integer(const QString& key) const {
+std::optional<qint64> UserDefaults::integerForTesting(const QString& key) const {
     const QVariant v = object(key);
     if (v.typeId() != QMetaType::LongLong) return std::nullopt;
     return v.toLongLong();

@@ -41,7 +41,7 @@ public:
 
     // The stored value, an invalid QVariant when absent.
     QVariant object(const QString& key) const;
-    bool contains(const QString& key) const { return object(key).isValid(); }
+    bool containsForTesting(const QString& key) const { return object(key).isValid(); }
     QVariantMap dictionaryRepresentation() const;
 
     // Stores a value of one of the kinds; values of other types are refused
@@ -66,7 +66,7 @@ public:
     std::optional<QString> string(const QString& key) const;
     std::optional<QByteArray> data(const QString& key) const;
     std::optional<QStringList> stringArray(const QString& key) const;
-    std::optional<qint64> integer(const QString& key) const;
+    std::optional<qint64> integerForTesting(const QString& key) const;
 
     // Holds the writes of this storage (every domain) while it lives; see
     // DefaultsStorage::holdWrites.

@@ -51,7 +51,6 @@ private:
 class FileDefaultsStorage final : public DefaultsStorage {
 public:
     explicit FileDefaultsStorage(QString folder);
-    const QString& folder() const { return dir; }
     QString filePath(const QString& domain) const;
 
 protected:

@@ -48,11 +48,10 @@ public:
     explicit ShortcutRecorder(QWidget* parent = nullptr);
     ~ShortcutRecorder() override;
 
-    std::optional<KeyCombo> combo() const { return current; }
+    std::optional<KeyCombo> comboForTesting() const { return current; }
     // Shows a shortcut set elsewhere; emits nothing.
     void setCombo(const std::optional<KeyCombo>& combo);
 
-    const Taken& taken() const { return takenCombos; }
     void setTaken(const Taken& taken) { takenCombos = taken; }
 
     bool isRecordingForTesting() const { return recording; }
@@ -88,7 +87,7 @@ public:
 
     // Why the last key could not be used, shown while recording goes on;
     // empty otherwise.
-    QString hint() const { return keyHint; }
+    QString hintForTesting() const { return keyHint; }
 
     // Fixed size of the field.
     static constexpr int fieldWidth = 150;

@@ -27,7 +27,7 @@ public:
     QLabel* nameLabelForTesting() const { return m_name; }
     QLabel* versionValueForTesting() const { return m_version; }
     QLabel* builtValueForTesting() const { return m_built; } // null when the build recorded no date
-    QPushButton* updateButton() const { return m_update; }
+    QPushButton* updateButtonForTesting() const { return m_update; }
     QList<QLabel*> linksForTesting() const { return m_links; }
 
 private:

@@ -36,7 +36,7 @@ public:
     AppearanceThumbButton(AppAppearance appearance, QWidget* parent = nullptr);
     AppAppearance appearance() const { return m_appearance; }
     void setChosen(bool chosen);
-    bool chosen() const { return m_chosen; }
+    bool chosenForTesting() const { return m_chosen; }
     QSize sizeHint() const override;
 
 protected:
@@ -52,7 +52,7 @@ class AppearancePicker final : public QWidget {
 public:
     AppearancePicker(QList<AppAppearance> order, AppAppearance selection, QWidget* parent = nullptr);
 
-    AppAppearance selection() const { return m_selection; }
+    AppAppearance selectionForTesting() const { return m_selection; }
     void setSelection(AppAppearance selection);
     const QList<AppearanceThumbButton*>& thumbsForTesting() const { return m_thumbs; }
 

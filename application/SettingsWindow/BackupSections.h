@@ -34,7 +34,7 @@ public:
     void showPluginFolder();
 
     // The result line of the last export or import, if any.
-    const std::optional<QString>& message() const { return m_message; }
+    const std::optional<QString>& messageForTesting() const { return m_message; }
     QLabel* messageLabelForTesting() const { return m_messageLabel; }
     QString abbreviatedLibraryPath() const;
     QLabel* locationLabelForTesting() const { return m_location; }

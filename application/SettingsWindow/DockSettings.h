@@ -31,10 +31,10 @@ public:
     QCheckBox* enabledToggleForTesting() const { return m_enabled; }
     QButtonGroup* orientationGroupForTesting() const { return m_orientation; }
     QSlider* sizeSliderForTesting() const { return m_size; }
-    QListWidget* list() const { return m_list; }
+    QListWidget* listForTesting() const { return m_list; }
     QPushButton* removeAllButtonForTesting() const { return m_removeAll; }
     QPushButton* addButtonForTesting() const { return m_add; }
-    ResetFooter* footer() const { return m_footer; }
+    ResetFooter* footerForTesting() const { return m_footer; }
 
     // The "Add Palette…" menu as it is now (rebuilt each time it opens).
     QMenu* addMenuForTesting();

@@ -26,8 +26,8 @@ public:
     FormatEditor(AppState& state, const ColorFormat& format, bool isNew,
                  std::function<void(const ColorFormat&)> onSave, QWidget* parent = nullptr);
 
-    const ColorFormat& format() const { return m_format; }
-    bool isNew() const { return m_isNew; }
+    const ColorFormat& formatForTesting() const { return m_format; }
+    bool isNewForTesting() const { return m_isNew; }
     QLineEdit* nameFieldForTesting() const { return m_name; }
     QLineEdit* templateFieldForTesting() const { return m_template; }
     QPushButton* saveButtonForTesting() const { return m_save; }

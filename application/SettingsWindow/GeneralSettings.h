@@ -51,7 +51,7 @@ public:
     QToolButton* historyDownForTesting() const { return m_historyDown; }
     QButtonGroup* menuBarIconPickerForTesting() const { return m_menuBarIcon; }
     QSlider* opacitySliderForTesting() const { return m_opacity; }
-    ResetFooter* footer() const { return m_footer; }
+    ResetFooter* footerForTesting() const { return m_footer; }
 
 private:
     void showPreferences();

@@ -38,7 +38,7 @@ public:
     QComboBox* apertureMenuForTesting() const { return m_aperture; }
     QCheckBox* matchToggleForTesting() const { return m_match; }
     QComboBox* styleMenuForTesting() const { return m_style; }
-    ResetFooter* footer() const { return m_footer; }
+    ResetFooter* footerForTesting() const { return m_footer; }
 
 private:
     void refresh();

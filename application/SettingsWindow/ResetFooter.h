@@ -29,8 +29,8 @@ public:
                 const QString& title, const QString& message, std::function<void()> reset,
                 QWidget* parent = nullptr);
 
-    QPushButton* button() const { return m_button; }
-    QLabel* note() const { return m_note; }
+    QPushButton* buttonForTesting() const { return m_button; }
+    QLabel* noteForTesting() const { return m_note; }
 
     // What the button does: confirm, then reset and play the success sound.
     void run();

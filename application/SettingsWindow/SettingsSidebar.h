@@ -26,7 +26,7 @@ public:
     explicit SettingsSidebar(SettingsModel& model, QWidget* parent = nullptr);
 
     QLineEdit* searchFieldForTesting() const { return m_search; }
-    QListWidget* list() const { return m_list; }
+    QListWidget* listForTesting() const { return m_list; }
     // The titles of the rows shown, "No matches" included.
     QStringList rowTitlesForTesting() const;
 

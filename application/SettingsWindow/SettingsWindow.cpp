@@ -40,7 +40,7 @@ void SettingsPaneTitle::setTitle(const QString& title) {
     m_label->setAccessibleName(title);
 }
 
-QString SettingsPaneTitle::title() const {
+QString SettingsPaneTitle::titleForTesting() const {
     return m_label->text();
 }
 

@@ -40,10 +40,9 @@ class SettingsPaneTitle final : public QWidget {
 public:
     explicit SettingsPaneTitle(QWidget* parent = nullptr);
     void setTitle(const QString& title);
-    QString title() const;
+    QString titleForTesting() const;
     // The hairline along the bottom edge: shown while the pane is scrolled.
     void setScrolled(bool scrolled);
-    bool scrolled() const { return m_scrolled; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -58,9 +57,9 @@ class SettingsWindowView final : public QWidget {
 public:
     SettingsWindowView(AppState& state, SettingsModel& model, QWidget* parent = nullptr);
 
-    SettingsSidebar* sidebar() const { return m_sidebar; }
+    SettingsSidebar* sidebarForTesting() const { return m_sidebar; }
     SettingsPaneTitle* paneTitleForTesting() const { return m_title; }
-    QWidget* pane() const { return m_pane; }
+    QWidget* paneForTesting() const { return m_pane; }
 
 private:
     void showPane();

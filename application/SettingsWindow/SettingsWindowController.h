@@ -31,10 +31,10 @@ public:
     // search whose rows leave the given pane out is cleared.
     void show(std::optional<SettingsTab> tab = std::nullopt);
     SettingsTab currentTabForTesting() const { return m_model.tab(); }
-    SettingsModel& model() { return m_model; }
+    SettingsModel& modelForTesting() { return m_model; }
     // None until the first showing.
-    SettingsWindow* window() const { return m_window; }
-    SettingsWindowView* view() const { return m_view; }
+    SettingsWindow* windowForTesting() const { return m_window; }
+    SettingsWindowView* viewForTesting() const { return m_view; }
 
     // Asks the window's scroll areas to show their bars briefly, on the next
     // turn of the event loop. Qt offers no public call that flashes a

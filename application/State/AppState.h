@@ -59,15 +59,15 @@ public:
     void setCurrentColor(const ColorValue& color);
     qint64 pickSeq() const { return m_pickSeq; }
     void setPickSeq(qint64 value);
-    const std::optional<QString>& lastCopied() const { return m_lastCopied; }
-    const std::optional<ColorValue>& lastCopiedColor() const { return m_lastCopiedColor; }
+    const std::optional<QString>& lastCopiedForTesting() const { return m_lastCopied; }
+    const std::optional<ColorValue>& lastCopiedColorForTesting() const { return m_lastCopiedColor; }
     const std::optional<QString>& lastPickTargetBundleID() const { return m_lastPickTargetBundleID; }
     bool isPicking() const { return m_isPicking; }
-    PickerSession* session() const { return m_session.get(); }
+    PickerSession* sessionForTesting() const { return m_session.get(); }
     const std::optional<QString>& availableUpdate() const { return m_availableUpdate; }
     void setAvailableUpdate(const std::optional<QString>& version);
     const std::optional<RunningApplication>& lastOtherAppForTesting() const { return m_lastOtherApp; }
-    BridgeServer* bridge() const { return m_bridge; }
+    BridgeServer* bridgeForTesting() const { return m_bridge; }
     void setBridge(BridgeServer* bridge) { m_bridge = bridge; }
 
     // One-shot handler that takes the next picked colour instead of the copy.

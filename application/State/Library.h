@@ -51,7 +51,6 @@ public:
         enum class Kind { unreadable, noColors, tooLarge, notTokensOrPalette, damagedPalette };
         // `note`, when given, follows the description (what the reader left out).
         ImportError(Kind kind, QString fileName, QString note = {});
-        Kind kind() const { return which; }
         const QString& fileName() const { return name; }
         QString errorDescription() const;
         const char* what() const noexcept override { return text.constData(); }
@@ -81,7 +80,7 @@ public:
         // another thread); read from the store when absent.
         std::optional<FileStore::Contents> contents;
         // Set when the contents are still being read elsewhere: the library
-        // starts empty and takes them later through adopt().
+        // starts empty and takes them later through an adoption.
         bool contentsFollow = false;
         // Runs one slice of a gradual adoption later (adoptInSlices); unset:
         // on a later turn of the event loop. Tests hold the slices with it.
@@ -155,7 +154,7 @@ public:
     // Takes the contents read elsewhere and does what loading does (the
     // built-in palette, legacy token sets), then performs, in order, every
     // edit made and every action queued meanwhile. Only the first call counts.
-    void adopt(FileStore::Contents contents);
+    void adoptForTesting(FileStore::Contents contents);
     // The same, spread over turns of the event loop so that none of them
     // stalls the interface: the contents go in at once, the change signals
     // (which the views rebuild on) follow one a turn, then the queued edits
@@ -166,7 +165,7 @@ public:
     // Performs what is left of an adoption in slices now (quitting).
     void finishAdoption();
     // Runs `action` at once when the contents are loaded, else right after
-    // adopt() has taken them, in the order of the calls.
+    // an adoption has taken them, in the order of the calls.
     void whenLoaded(std::function<void()> action);
 
     // --- Loading and saving
@@ -174,7 +173,8 @@ public:
     // Writes what is pending, then replaces the lists by what the store holds
     // now and forgets every undo step. What could not be written stays as the
     // library has it (and stays pending): the disk does not hold it.
-    void reloadFromStore();
+    // Call once the contents are loaded.
+    void reloadFromStoreForTesting();
     // The whole library as a backup: the files on disk, with the library's
     // own version of whatever could not be written, so the backup holds what
     // the library shows. Flushes first.
@@ -197,7 +197,7 @@ public:
     void flush();
     // Waits until every write already handed to the writer thread is on
     // disk, and takes back what failed; starts no new write.
-    void waitForWrites();
+    void waitForWritesForTesting();
 
     bool hasStarterPalette() const;
     void restoreStarterPalette(const Palette& palette);
@@ -347,7 +347,7 @@ public:
     std::optional<QString> linkedSource(const QUuid& id) const;
 
 signals:
-    // Once, when adopt() has taken contents that followed the construction.
+    // Once, when an adoption has taken contents that followed the construction.
     void loaded();
     // What an earlier run could not write was merged back in (its picks
     // among them).

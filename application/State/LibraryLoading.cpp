@@ -76,7 +76,7 @@ void Library::takeContents(FileStore::Contents contents, int historyLimit) {
     if (seed) restoreStarterPalette(SevrantaPalette::make());
 }
 
-void Library::adopt(FileStore::Contents contents) {
+void Library::adoptForTesting(FileStore::Contents contents) {
     adoptInSlices(std::move(contents));
     finishAdoption();
 }
@@ -183,7 +183,7 @@ void Library::flush() {
     disk->flush();
 }
 
-void Library::waitForWrites() {
+void Library::waitForWritesForTesting() {
     disk->waitForWrites();
 }
 
@@ -205,8 +205,7 @@ void Library::removePaletteFile(const Palette& palette) {
     disk->removePaletteFile(palette.id, palette, -1, false);
 }
 
-void Library::reloadFromStore() {
-    if (deferredUntilLoaded([this] { reloadFromStore(); })) return;
+void Library::reloadFromStoreForTesting() {
     // The files must hold every edit before they are read; what cannot be
     // written is laid over what they hold.
     flush();

@@ -37,7 +37,6 @@ public:
     // The line shown when nothing matches; the query exactly as typed.
     static QString noMatchText(const QString& query);
 
-    UIState<QString>& query() { return m_query; }
     QLineEdit* searchFieldForTesting() const { return m_search; }
     QPushButton* doneButtonForTesting() const { return m_done; }
     // The scroll area's column: section titles and rows, or the no-match line.

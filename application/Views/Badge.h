@@ -14,7 +14,6 @@ public:
     Badge(const QString& text, const QColor& tint, QWidget* parent = nullptr);
 
     QString text() const { return m_text; }
-    QColor tint() const { return m_tint; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

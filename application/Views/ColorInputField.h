@@ -23,7 +23,7 @@ public:
     ColorInputField(const ColorValue& color, const QString& placeholder, QWidget* parent = nullptr);
 
     // The bound colour.
-    const ColorValue& color() const { return m_color; }
+    const ColorValue& colorForTesting() const { return m_color; }
     // A change from outside (a slider, another view): shown at once unless
     // the field has focus. Never emits colorCommitted.
     void setColor(const ColorValue& color);

@@ -17,8 +17,8 @@ class CopyRow : public QAbstractButton {
 public:
     static constexpr int copiedMarkMs = 1000;
 
-    UIState<bool>& hovering() { return m_hovering; }
-    UIState<bool>& copied() { return m_copied; }
+    UIState<bool>& hoveringForTesting() { return m_hovering; }
+    UIState<bool>& copiedForTesting() { return m_copied; }
 
 protected:
     explicit CopyRow(QWidget* parent = nullptr);

@@ -30,7 +30,7 @@ public:
     // differ from desktop to desktop), at least `least` and at most `most`.
     static double labelWidth(const QStringList& names, const QFont& font, double least, double most);
 
-    const ColorFormat& format() const { return m_format; }
+    const ColorFormat& formatForTesting() const { return m_format; }
     // The value as shown and copied.
     QString renderedValue() const;
 

@@ -29,10 +29,10 @@ public:
     IconImage(const IconImage&) = delete;
     IconImage& operator=(const IconImage&) = delete;
 
-    QSizeF size() const { return m_size; }
-    bool isTemplate() const { return m_template; }
+    QSizeF sizeForTesting() const { return m_size; }
+    bool isTemplateForTesting() const { return m_template; }
     // The raw value of the icon whose drawing was missing; empty otherwise.
-    QString accessibilityDescription() const { return m_description; }
+    QString accessibilityDescriptionForTesting() const { return m_description; }
     // Whether the drawing came from the icon's own file (not the fallback).
     bool isValid() const;
 
@@ -72,8 +72,8 @@ public:
     // size, described by the raw value.
     const IconImage& image(Icon icon, double size);
 
-    bool contains(const QString& key) const { return m_images.contains(key); }
-    int count() const { return int(m_images.size()); }
+    bool containsForTesting(const QString& key) const { return m_images.contains(key); }
+    int countForTesting() const { return int(m_images.size()); }
 
     // "pick-24.0", "pick-12.6": the size as the shortest decimal text that
     // reads back to the same double, always with a fractional part.

@@ -38,13 +38,6 @@ IconView::IconView(Icon icon, double size, QWidget* parent) : QWidget(parent), m
     setAccessibleName(toRawValue(icon));
 }
 
-void IconView::setIcon(Icon icon) {
-    if (icon == m_icon) return;
-    m_icon = icon;
-    setAccessibleName(toRawValue(icon));
-    update();
-}
-
 QColor IconView::drawingColor() const {
     if (const auto color = iconColorOverride(this)) return *color;
     return palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole());

@@ -31,10 +31,6 @@ public:
     // stretched to fit, so every size of one icon costs one file read.
     IconView(Icon icon, double size, QWidget* parent = nullptr);
 
-    Icon icon() const { return m_icon; }
-    void setIcon(Icon icon);
-    double iconSize() const { return m_size; }
-
     // The colour it draws in: the override from its surroundings, else its
     // own foreground (the palette's window text; set it to tint the icon).
     QColor drawingColor() const;

@@ -22,9 +22,9 @@ public:
     QString text() const { return m_text; }
     // True while the popup is open; the popup closing by itself (a click
     // outside, Escape) sets it back to false.
-    UIState<bool>& shown() { return m_shown; }
+    UIState<bool>& shownForTesting() { return m_shown; }
     // The open popup, or null.
-    QFrame* popup() const { return m_popup; }
+    QFrame* popupForTesting() const { return m_popup; }
 
     QSize sizeHint() const override;
 

@@ -74,7 +74,7 @@ void ScrollingMenuList::install(QMenu* menu) {
     connect(menu, &QMenu::aboutToShow, keeper, [keeper] { keeper->refill(); });
 }
 
-ScrollingMenuList* ScrollingMenuList::of(const QMenu* menu) {
+ScrollingMenuList* ScrollingMenuList::ofForTesting(const QMenu* menu) {
     const auto* keeper =
         dynamic_cast<const ScrollingMenu*>(menu->findChild<QObject*>(menuName, Qt::FindDirectChildrenOnly));
     return keeper ? keeper->m_list.data() : nullptr;

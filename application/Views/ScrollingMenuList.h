@@ -28,7 +28,7 @@ public:
     // anew, after whatever fills the menu, each time the menu is about to show.
     static void install(QMenu* menu);
     // The list a menu shows its items through, once it was about to show.
-    static ScrollingMenuList* of(const QMenu* menu);
+    static ScrollingMenuList* ofForTesting(const QMenu* menu);
 
     // At most this share of the screen's height.
     static constexpr double screenShare = 0.5;

@@ -55,7 +55,7 @@ class SidebarDisclosure : public QAbstractButton {
 public:
     explicit SidebarDisclosure(UIState<bool>* open, QWidget* parent = nullptr);
 
-    double angle() const { return m_angle; }
+    double angleForTesting() const { return m_angle; }
     QSize sizeHint() const override { return {SidebarRowStyle::chevronFrame, SidebarRowStyle::chevronFrame}; }
 
 protected:

@@ -82,7 +82,7 @@ void SwatchTile::setColor(const ColorValue& color) {
     update();
 }
 
-void SwatchTile::setSelected(bool selected) {
+void SwatchTile::setSelectedForTesting(bool selected) {
     if (selected == m_selected) return;
     m_selected = selected;
     update();

@@ -33,12 +33,9 @@ public:
     SwatchTile(AppState& state, const ColorValue& color, std::optional<double> size = std::nullopt,
                double cornerRadius = 6, bool selected = false, QWidget* parent = nullptr);
 
-    const ColorValue& color() const { return m_color; }
+    const ColorValue& colorForTesting() const { return m_color; }
     void setColor(const ColorValue& color);
-    bool isSelected() const { return m_selected; }
-    void setSelected(bool selected);
-    std::optional<double> tileSize() const { return m_size; }
-    double cornerRadius() const { return m_cornerRadius; }
+    void setSelectedForTesting(bool selected);
 
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return !m_size; }

@@ -674,7 +674,7 @@ QString elideApart(const QString& text, const Apart& apart, double width, const 
     return apartOf(kept.text, kept.apart, width, measure);
 }
 
-QStringList elideApart(const QStringList& texts, double width, const Measure& measure) {
+QStringList elideApartForTesting(const QStringList& texts, double width, const Measure& measure) {
     const QList<Apart> aparts = apart(texts);
     QStringList out;
     out.reserve(texts.size());
@@ -695,13 +695,6 @@ QString menuName(const QString& name, const QFont& font) {
     for (const QScreen* screen : QGuiApplication::screens())
         widest = std::max(widest, screen->geometry().width());
     return elideName(name, widest / 2.0, font);
-}
-
-QString elideApart(const QString& text, const Apart& apart, double width, const QFont& font) {
-    const QFontMetricsF metrics(font);
-    return elideApart(
-        text, apart, width, [&](const QString& shown) { return metrics.horizontalAdvance(shown); },
-        mostShown(width, narrowestGlyph(font)));
 }
 
 } // namespace tessik::TextElision

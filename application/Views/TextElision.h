@@ -109,7 +109,7 @@ QList<Apart> apart(const QStringList& texts, qsizetype most = 4096);
 // without spaces (Chinese, Japanese, Thai) as a word of its own.
 QString elideApart(const QString& text, const Apart& apart, double width, const Measure& measure,
                    qsizetype most = -1);
-QString elideApart(const QString& text, const Apart& apart, double width, const QFont& font);
-QStringList elideApart(const QStringList& texts, double width, const Measure& measure);
+// Each of `texts` elided apart from the others.
+QStringList elideApartForTesting(const QStringList& texts, double width, const Measure& measure);
 
 } // namespace tessik::TextElision

@@ -105,7 +105,7 @@ QLabel* TextEntry::placeLine(QWidget* parent) {
     return m_placed;
 }
 
-QLabel* TextEntry::line() const {
+QLabel* TextEntry::lineForTesting() const {
     return m_placed ? m_placed.data() : m_floating.data();
 }
 

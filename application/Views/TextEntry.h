@@ -38,13 +38,13 @@ public:
     ~TextEntry() override;
 
     // What the field says now; empty when it says nothing.
-    const QString& said() const { return m_said; }
+    const QString& saidForTesting() const { return m_said; }
     // A line for the caller to lay out under the field, which then says
     // there what it says, for as long as it holds (not only while the field
     // has the focus). Made once.
     QLabel* placeLine(QWidget* parent);
     // The line the field speaks in now (placed or floating), if made.
-    QLabel* line() const;
+    QLabel* lineForTesting() const;
 
     // What of `inserted` the field takes where the rest of its text leaves
     // `room` units: the rule's start of it. Says why when that is less.

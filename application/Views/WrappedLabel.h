@@ -31,7 +31,7 @@ public:
     ~WrappedLabel() override;
 
     void setText(const QString& text);
-    const QString& text() const { return m_text; }
+    const QString& textForTesting() const { return m_text; }
     // The part of the text selected, as the text has it.
     QString selectedText() const;
     void selectAll();

@@ -208,9 +208,9 @@ QWidget* panel(AppState& state, AppSettings& simulating, const QPalette& palette
     rowColumn->setSpacing(2);
     const ColorValue coral = ColorValue::sRGB8(255, 127, 80);
     auto* hovered = new FormatRow(state, *ColorFormat::builtIn(QStringLiteral("css-rgb")), coral, 80);
-    hovered->hovering().set(true);
+    hovered->hoveringForTesting().set(true);
     auto* copied = new FormatRow(state, *ColorFormat::builtIn(QStringLiteral("css-oklch")), coral, 80);
-    copied->copied().set(true);
+    copied->copiedForTesting().set(true);
     rowColumn->addWidget(new FormatRow(state, ColorFormat::hex(), coral, 80));
     rowColumn->addWidget(hovered);
     rowColumn->addWidget(copied);

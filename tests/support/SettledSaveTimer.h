@@ -23,7 +23,7 @@ public:
     void start(int milliseconds, std::function<void()> action) override {
         inner.start(milliseconds, [this, action = std::move(action)] {
             action();
-            if (Library* owner = library()) owner->waitForWrites();
+            if (Library* owner = library()) owner->waitForWritesForTesting();
         });
     }
     void cancel() override { inner.cancel(); }

@@ -35,7 +35,6 @@ class SeedChip : public QWidget {
 public:
     SeedChip(AppState& state, DesignSystemPageModel& page, int index, const ColorValue& color,
              QWidget* parent = nullptr);
-    int index() const { return m_index; }
     void fillMenu(QMenu& menu);
     QSize sizeHint() const override { return {22, 22}; }
 
@@ -62,8 +61,8 @@ public:
     SaveControl* saveControlForTesting() const { return m_save; }
     QLabel* pasteErrorLabelForTesting() const { return m_pasteErrorLabel; }
     QLineEdit* nameFieldForTesting() const { return m_name; }
-    QButtonGroup* hues() const { return m_hues; }
-    TwoArrangements* controls() const { return m_controls; }
+    QButtonGroup* huesForTesting() const { return m_hues; }
+    TwoArrangements* controlsForTesting() const { return m_controls; }
     QMenu* addSeedMenuForTesting() const { return m_addMenu; }
 
 private:

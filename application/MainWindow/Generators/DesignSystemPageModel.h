@@ -40,7 +40,7 @@ public:
     QString systemName() const;
     std::optional<Palette> sourcePalette() const;
     // How many times the system was generated (one per change of the inputs).
-    int generations() const { return m_generations; }
+    int generationsForTesting() const { return m_generations; }
 
     // True after a paste found no colour, until the next seed is added.
     UIState<bool>& pasteError() { return m_pasteError; }

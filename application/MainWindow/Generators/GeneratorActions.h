@@ -46,7 +46,7 @@ public:
     SaveControl(const QString& saveHelp, std::function<void()> save, std::function<void()> update,
                 QWidget* parent = nullptr);
     void setSource(const std::optional<QString>& paletteName);
-    QToolButton* button() const { return m_button; }
+    QToolButton* buttonForTesting() const { return m_button; }
 
 private:
     QString m_saveHelp;

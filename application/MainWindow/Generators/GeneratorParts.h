@@ -64,7 +64,7 @@ class EditingLine : public QWidget {
 public:
     EditingLine(std::function<void()> startFresh, QWidget* parent = nullptr);
     void setPaletteName(const QString& name);
-    QLabel* text() const { return m_text; }
+    QLabel* textForTesting() const { return m_text; }
     QPushButton* startFreshButtonForTesting() const { return m_button; }
 
     static QString textFor(const QString& paletteName);

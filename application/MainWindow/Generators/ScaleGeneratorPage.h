@@ -31,13 +31,12 @@ class ScaleGeneratorPage : public QWidget {
 public:
     ScaleGeneratorPage(AppState& state, MainWindowModel& model, QWidget* parent = nullptr);
 
-    ScaleGenerator& generator() { return m_generator; }
     ScaleStrip* stripForTesting() const { return m_strip; }
     StepTableView* tableForTesting() const { return m_table; }
     EditingLine* editingLineForTesting() const { return m_editing; }
     SaveControl* saveControlForTesting() const { return m_save; }
     QLineEdit* nameFieldForTesting() const { return m_name; }
-    TwoArrangements* controls() const { return m_controls; }
+    TwoArrangements* controlsForTesting() const { return m_controls; }
 
     // Runs the save control's main action on the scale as shown.
     void save();

@@ -33,10 +33,8 @@ public:
     // A regenerated scale; the hovered tile stays where it was.
     void setScale(std::vector<ColorValue> colors, QStringList labels, std::optional<int> markedIndex);
 
-    const std::vector<ColorValue>& colors() const { return m_colors; }
-    const QStringList& labels() const { return m_labels; }
-    std::optional<int> markedIndex() const { return m_marked; }
-    std::optional<int> hovered() const { return m_hover.index(); }
+    const std::vector<ColorValue>& colorsForTesting() const { return m_colors; }
+    std::optional<int> hoveredForTesting() const { return m_hover.index(); }
 
     // The tile under a point of the widget, if any.
     std::optional<int> tileAt(const QPointF& point) const;

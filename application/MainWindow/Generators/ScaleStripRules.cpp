@@ -47,8 +47,4 @@ QString tooltip(const QString& rendered, const ColorValue& color) {
            (inkIsBlack(color) ? QStringLiteral("black") : QStringLiteral("white")) + QStringLiteral(" text");
 }
 
-QString accessibleLabel(const QStringList& labels, int index, const ColorValue& color) {
-    return label(labels, index) + QStringLiteral(", ") + color.roughDescription();
-}
-
 } // namespace tessik::ScaleStripRules

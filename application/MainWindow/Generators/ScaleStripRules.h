@@ -37,7 +37,6 @@ QString codeLine(const ColorValue& color, bool hovered, double height);
 bool copyLineBelow(bool hovered, double height);
 // "<rendered> · 21.0:1 with black text".
 QString tooltip(const QString& rendered, const ColorValue& color);
-QString accessibleLabel(const QStringList& labels, int index, const ColorValue& color);
 
 // The tile under the pointer. A late leave of one tile never clears the
 // entry of its neighbour.

@@ -50,7 +50,7 @@ struct Modifiers {
 // ranges never reach steps that are gone.
 class Selection {
 public:
-    const std::set<int>& rows() const { return m_rows; }
+    const std::set<int>& rowsForTesting() const { return m_rows; }
     // The selected rows that exist among `count` steps, in ascending order.
     std::vector<int> within(int count) const;
     // Forgets rows beyond `count`.

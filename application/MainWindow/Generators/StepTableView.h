@@ -29,7 +29,7 @@ public:
 
     void setScale(std::vector<ColorValue> colors, QStringList labels, int baseIndex);
     const std::vector<ColorValue>& colors() const { return m_colors; }
-    StepTable::Selection& selection() { return m_selection; }
+    StepTable::Selection& selectionForTesting() { return m_selection; }
     // The columns the rows' width allows; the header shows the same ones.
     StepTable::Columns columns() const;
 

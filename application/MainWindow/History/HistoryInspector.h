@@ -28,8 +28,7 @@ public:
     static QString nameText(const ColorValue& color);
 
     QLabel* hexLabelForTesting() const { return m_hex; }
-    ProfileBadge* badge() const { return m_badge; }
-    ColorPreview* preview() const { return m_preview; }
+    ProfileBadge* badgeForTesting() const { return m_badge; }
     ColorAnalysisSections* analysisForTesting() const { return m_analysis; }
 
 private:

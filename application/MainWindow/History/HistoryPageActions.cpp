@@ -21,7 +21,7 @@ QString emptyDescription(const std::optional<KeyCombo>& hotKey) {
     return QStringLiteral("Press ") + key + QStringLiteral(" to grab a color from anywhere on screen.");
 }
 
-QList<History::DateGroup> groups(const Library& library, const QDateTime& now) {
+QList<History::DateGroup> groupsForTesting(const Library& library, const QDateTime& now) {
     return library.history().grouped(now);
 }
 

@@ -33,7 +33,7 @@ QString subtitle(qsizetype count);
 // when no hot key is set.
 QString emptyDescription(const std::optional<KeyCombo>& hotKey);
 // The day groups as of `now`, in the system time zone and locale.
-QList<History::DateGroup> groups(const Library& library, const QDateTime& now);
+QList<History::DateGroup> groupsForTesting(const Library& library, const QDateTime& now);
 
 // A new top-level palette of every pick, oldest first with empty names, shown
 // at once; undone as one step. The history stays. Nothing without picks.

@@ -48,8 +48,8 @@ public:
     QToolButton* moreButtonForTesting() const { return m_more; }
     QMenu* moreMenuForTesting() const { return m_moreMenu; }
     QLabel* emptyTextForTesting() const { return m_emptyText; }
-    SwatchList* list() const { return m_list; }
-    SwatchGrid* grid() const { return m_grid; }
+    SwatchList* listForTesting() const { return m_list; }
+    SwatchGrid* gridForTesting() const { return m_grid; }
     // What the content shows now.
     bool showsEmptyStateForTesting() const;
     bool showsListForTesting() const;

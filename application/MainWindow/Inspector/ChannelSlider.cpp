@@ -181,9 +181,6 @@ void ChannelSlider::setChannel(const EditorChannels::Channel& channel) {
     m_track->update();
 }
 
-QString ChannelSlider::readout() const {
-    return m_readout->text();
-}
 QWidget* ChannelSlider::trackForTesting() const {
     return m_track;
 }

@@ -26,9 +26,8 @@ public:
     // Shows new readings in place; a drag in progress goes on.
     void setChannel(const EditorChannels::Channel& channel);
     const EditorChannels::Channel& channelForTesting() const { return m_channel; }
-    QString readout() const;
     QWidget* trackForTesting() const;
-    UIState<bool>& pressed() { return m_pressed; }
+    UIState<bool>& pressedForTesting() { return m_pressed; }
     double knobScaleForTesting() const;
 
 signals:

@@ -31,7 +31,7 @@ public:
     ColorEditor(UserDefaults& defaults, const ColorValue& color, const std::optional<ColorValue>& original,
                 bool hasReset, QWidget* parent = nullptr);
 
-    const ColorValue& color() const { return m_color; }
+    const ColorValue& colorForTesting() const { return m_color; }
     // Updates every control in place; a field or slider in use stays.
     void setColor(const ColorValue& color, const std::optional<ColorValue>& original);
 

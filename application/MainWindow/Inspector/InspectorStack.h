@@ -26,7 +26,6 @@ public:
 
     explicit InspectorStack(QWidget* parent = nullptr);
     void addCard(QWidget* card);
-    UIState<bool>& scrolls() { return m_scrolls; }
 
 private:
     UIState<bool> m_scrolls{false};
@@ -44,10 +43,9 @@ public:
     static constexpr int widening = 8;
 
     explicit InspectorCard(const std::optional<QString>& title, QWidget* parent = nullptr);
-    std::optional<QString> title() const { return m_title; }
+    std::optional<QString> titleForTesting() const { return m_title; }
     // The accessory at the right end of the title row; replaces any earlier one.
     void setTrailing(QWidget* trailing);
-    QWidget* trailing() const { return m_trailing; }
     QVBoxLayout* body() const { return m_body; }
     // The body reaches `widening` points into the padding on both sides, so
     // that row hover fills fill it; the rows inset their own content.

@@ -36,7 +36,7 @@ public:
     // "Delete from palette…" or "Remove from recent picks…".
     static QString deleteText(const SwatchSource& source);
 
-    const QList<SwatchTile*>& tiles() const { return m_tiles; }
+    const QList<SwatchTile*>& tilesForTesting() const { return m_tiles; }
     QLabel* countLabelForTesting() const { return m_count; }
     QPushButton* copyButtonForTesting() const { return m_copy; }
     PaletteTargetPullDown* addPullDownForTesting() const { return m_add; }

@@ -20,7 +20,6 @@ class SwatchEdits {
 public:
     SwatchEdits(AppState& state, const QUuid& swatchID, const QUuid& paletteID);
 
-    const QUuid& swatchID() const { return m_swatchID; }
     const QUuid& paletteID() const { return m_paletteID; }
     void retarget(const QUuid& swatchID, const QUuid& paletteID);
 

@@ -37,7 +37,7 @@ public:
     InlineField(const QString& label, const QString& prompt, QWidget* parent = nullptr);
     // From outside: left alone when it already reads so (the cursor stays).
     void setValue(const QString& text);
-    UIState<bool>& hovered() { return m_hovered; }
+    UIState<bool>& hoveredForTesting() { return m_hovered; }
     bool showsFrame() const { return *m_hovered || hasFocus(); }
 
 protected:
@@ -63,7 +63,7 @@ public:
     NoteSection(InspectorCard& card, const QString& note, const QUuid& id);
     // Another swatch ends editing; the text typed so far is already stored.
     void setNote(const QString& note, const QUuid& id);
-    UIState<bool>& editing() { return m_editing; }
+    UIState<bool>& editingForTesting() { return m_editing; }
     QPushButton* trailingButtonForTesting() const { return m_trailing; }
     NoteEditor* editorForTesting() const { return m_editor; }
     QPushButton* doneButtonForTesting() const { return m_done; }
@@ -94,10 +94,8 @@ public:
     void setSwatch(const Swatch& swatch, const QUuid& paletteID);
 
     const Swatch& swatch() const { return m_swatch; }
-    const QUuid& paletteID() const { return m_edits.paletteID(); }
     SwatchEdits& editsForTesting() { return m_edits; }
     InspectorStack* stackForTesting() const { return m_stack; }
-    ColorPreview* preview() const { return m_preview; }
     InlineField* nameField() const { return m_name; }
     QLabel* pathLabelForTesting() const { return m_path; }
     ProfileBadge* profileBadgeForTesting() const { return m_badge; }

@@ -35,15 +35,14 @@ public:
     PaletteView(AppState& state, MainWindowModel& model, const QUuid& paletteID, QWidget* parent = nullptr);
     ~PaletteView() override;
 
-    QUuid paletteID() const { return m_paletteID; }
     QLabel* titleLabelForTesting() const { return m_title; }
     QLabel* subtitleLabelForTesting() const { return m_subtitle; }
     QToolButton* backButtonForTesting() const { return m_back; }
     QToolButton* pickButtonForTesting() const { return m_pick; }
     QToolButton* exportButtonForTesting() const { return m_export; }
     QToolButton* editButtonForTesting() const { return m_edit; }
-    SwatchList* list() const { return m_list; }
-    SwatchGrid* grid() const { return m_grid; }
+    SwatchList* listForTesting() const { return m_list; }
+    SwatchGrid* gridForTesting() const { return m_grid; }
     bool showsList() const;
     EmptyPaletteView* emptyStateForTesting() const { return m_empty; }
     // What the content shows now: the empty state or the list.

@@ -29,7 +29,7 @@ public:
     Sidebar(AppState& state, MainWindowModel& model, QWidget* parent = nullptr);
 
     SidebarTree& treeForTesting() { return m_tree; }
-    SidebarList* list() const { return m_list; }
+    SidebarList* listForTesting() const { return m_list; }
     QToolButton* addButtonForTesting() const { return m_addButton; }
     // The row of a route's item, -1 when none.
     int rowOf(const MainWindowRoute& route) const;

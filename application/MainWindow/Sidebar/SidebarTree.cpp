@@ -175,10 +175,6 @@ void SidebarTree::cancelRename() {
     emit renamingChanged();
 }
 
-QString accessibleLabel(const Palette& palette) {
-    return accessibleLabel(palette.name, palette.totalCount(), palette.isLinked());
-}
-
 QString accessibleLabel(const QString& name, qsizetype count, bool linked) {
     QString label = TextElision::bounded(name, TextElision::spokenMost) + QStringLiteral(", ") +
                     QString::number(count) + QStringLiteral(" color");

@@ -50,7 +50,7 @@ public:
     // The same rows, in the same order, as the sidebar shows them.
     QList<VisibleRow> visibleRows() const;
 
-    const QSet<QUuid>& expanded() const { return m_expanded; }
+    const QSet<QUuid>& expandedForTesting() const { return m_expanded; }
     bool isExpanded(const QUuid& id) const { return m_expanded.contains(id); }
     void setExpanded(const QUuid& id, bool open);
     // Opens every ancestor of a routed palette (never the palette itself, never closes).
@@ -103,7 +103,6 @@ private:
 };
 
 // "Brand, 3 colors", "Brand, 1 color, linked to a file".
-QString accessibleLabel(const Palette& palette);
 QString accessibleLabel(const QString& name, qsizetype count, bool linked);
 
 } // namespace tessik

@@ -29,8 +29,8 @@ public:
     PaletteTargetPullDown(const QString& title, const Library& library, SwatchSource source,
                           PaletteTargetAction action, QWidget* parent = nullptr);
 
-    void setSource(const SwatchSource& source) { m_source = source; }
-    void setAction(PaletteTargetAction action) { m_action = std::move(action); }
+    void setSourceForTesting(const SwatchSource& source) { m_source = source; }
+    void setActionForTesting(PaletteTargetAction action) { m_action = std::move(action); }
     // Lists the targets as they are now; also runs whenever the menu opens.
     void rebuild();
 

@@ -22,8 +22,6 @@ class SwatchActions {
 public:
     SwatchActions(AppState& state, MainWindowModel& model, QList<Swatch> swatches, SwatchSource source);
 
-    const QList<Swatch>& swatches() const { return m_swatches; }
-    const SwatchSource& source() const { return m_source; }
     QList<ColorValue> colors() const;
 
     // One swatch: its text with its colour (the heads-up panel shows the

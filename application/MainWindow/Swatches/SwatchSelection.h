@@ -64,7 +64,6 @@ public:
     QList<QUuid> ids() const;
     // The tiles' latest frames.
     void setFrames(const SwatchFrames& frames) { m_frames = frames; }
-    const SwatchFrames& frames() const { return m_frames; }
     // The selected swatches in display order.
     QList<Swatch> selected() const;
 

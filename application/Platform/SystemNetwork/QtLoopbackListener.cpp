@@ -82,7 +82,7 @@ void QtLoopbackConnection::abort() {
     m_socket->abort();
 }
 
-QString QtLoopbackConnection::peer() const {
+QString QtLoopbackConnection::peerForTesting() const {
     const QHostAddress address = m_socket->peerAddress();
     const QString host = address.protocol() == QAbstractSocket::IPv6Protocol
                              ? QLatin1Char('[') + address.toString() + QLatin1Char(']')

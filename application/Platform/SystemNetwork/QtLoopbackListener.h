@@ -24,7 +24,7 @@ public:
     void close() override;
     void closeDiscardingInput() override;
     void abort() override;
-    QString peer() const override;
+    QString peerForTesting() const override;
 
 private:
     void shutDownSendingOnceWritten();

@@ -94,7 +94,7 @@ TEST_F(AppCommands, ShowMainWindowSettingsAndDock) {
     EXPECT_EQ(delegate->settingsWindowForTesting()->currentTabForTesting(), SettingsTab::dock);
     state().showSettings(std::nullopt);
     EXPECT_EQ(delegate->settingsWindowForTesting()->currentTabForTesting(), SettingsTab::dock);
-    EXPECT_TRUE(delegate->settingsWindowForTesting()->window()->isVisible());
+    EXPECT_TRUE(delegate->settingsWindowForTesting()->windowForTesting()->isVisible());
 
     settings().setPlaySound(true);
     const bool dock = settings().dockEnabled();
@@ -102,7 +102,7 @@ TEST_F(AppCommands, ShowMainWindowSettingsAndDock) {
     state().toggleDock();
     EXPECT_EQ(settings().dockEnabled(), !dock);
     // The dock follows its preference on the next turn of the event loop.
-    EXPECT_TRUE(waitUntil([&] { return delegate->dock()->isShownForTesting() == !dock; }));
+    EXPECT_TRUE(waitUntil([&] { return delegate->dockForTesting()->isShownForTesting() == !dock; }));
     ASSERT_EQ(Sounds::shared().played.size(), 1);
     EXPECT_EQ(Sounds::shared().played.last().first,
               dock ? Sounds::Event::toggleOff : Sounds::Event::toggleOn);

@@ -56,10 +56,10 @@ TEST_F(AppDelegateLaunch, FirstRunPutsUpTheTrayIconAndFollowsTheDesktopOnceTheWi
     workspace.frontmost = editor;
     launch();
     ASSERT_TRUE(mainWindowShown());
-    EXPECT_FALSE(delegate->statusItem());
+    EXPECT_FALSE(delegate->statusItemForTesting());
     EXPECT_FALSE(state().lastOtherAppForTesting());
     state().closePopover(); // nothing to close yet
-    ASSERT_TRUE(waitUntil([&] { return delegate->statusItem() != nullptr; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return delegate->statusItemForTesting() != nullptr; }, 10000));
     EXPECT_EQ(state().lastOtherAppForTesting(), editor);
     // Following from then on.
     const RunningApplication browser{QStringLiteral("org.example.Browser"), 43, 8};
@@ -71,17 +71,17 @@ TEST_F(AppDelegateLaunch, FirstRunPutsUpTheTrayIconEvenWhenTheWindowNeverShowsAF
     TESSIK_RUN_ISOLATED();
     launch();
     ASSERT_TRUE(mainWindowShown());
-    EXPECT_FALSE(delegate->statusItem());
+    EXPECT_FALSE(delegate->statusItemForTesting());
     // No first frame is ever reported, as for a window started minimised.
     delegate->mainWindowForTesting()->libraryWindowForTesting()->afterFirstFrame = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return delegate->statusItem() != nullptr; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return delegate->statusItemForTesting() != nullptr; }, 20000));
 }
 
 TEST_F(AppDelegateLaunch, LaterRunOpensNoWindowAndUsesTheDataDirectory) {
     TESSIK_RUN_ISOLATED(notFirstRun);
     launch();
     EXPECT_FALSE(mainWindowShown());
-    EXPECT_FALSE(UserDefaults::standard().contains(QStringLiteral("installPingPending")));
+    EXPECT_FALSE(UserDefaults::standard().containsForTesting(QStringLiteral("installPingPending")));
     EXPECT_EQ(AppDelegate::dataDirectory(), isolatedRoot() + QStringLiteral("/data"));
     // The built-in palette goes into TESSIK_DATA_DIR.
     ASSERT_FALSE(library().palettes().isEmpty());
@@ -325,7 +325,7 @@ TEST_F(AppDelegateLaunch, TerminationWritesAnEditAtOnce) {
 TEST_F(AppDelegateLaunch, BridgeColourMovesCurrentAndSequenceAndHistoryOnlyWhenAsked) {
     TESSIK_RUN_ISOLATED(notFirstRun);
     launch();
-    BridgeServer* bridge = state().bridge();
+    BridgeServer* bridge = state().bridgeForTesting();
     ASSERT_TRUE(bridge);
     EXPECT_EQ(bridge->library, &library());
     EXPECT_FALSE(bridge->isRunning);
@@ -358,7 +358,7 @@ TEST_F(AppDelegateLaunch, BridgeColourMovesCurrentAndSequenceAndHistoryOnlyWhenA
 TEST_F(AppDelegateLaunch, BridgeFollowsItsPreference) {
     TESSIK_RUN_ISOLATED(notFirstRun);
     launch();
-    BridgeServer* bridge = state().bridge();
+    BridgeServer* bridge = state().bridgeForTesting();
     bridge->listeningPort = 0; // any free port: the real one may be taken
     settings().setFigmaBridge(true);
     EXPECT_TRUE(waitUntil([&] { return bool(bridge->isRunning); }, 2000));
@@ -380,7 +380,7 @@ TEST_F(AppDelegateLaunch, BridgeFollowsItsPreference) {
 TEST_F(AppDelegateLaunch, ReopenWithoutVisibleWindowsOpensThePopoverOnce) {
     TESSIK_RUN_ISOLATED(notFirstRun);
     launch();
-    StatusItemController& status = *delegate->statusItem();
+    StatusItemController& status = *delegate->statusItemForTesting();
     EXPECT_TRUE(delegate->applicationShouldHandleReopen(true));
     EXPECT_FALSE(status.panel());
     EXPECT_FALSE(delegate->applicationShouldHandleReopen(false));

@@ -159,9 +159,9 @@ protected:
         return *delegate;
     }
 
-    AppState& state() { return *delegate->state(); }
+    AppState& state() { return *delegate->stateForTesting(); }
     AppSettings& settings() { return AppSettings::shared(); }
-    Library& library() { return *delegate->library(); }
+    Library& library() { return *delegate->libraryForTesting(); }
 
     static QString dataPath(const QString& sub) { return isolatedRoot() + QStringLiteral("/data/") + sub; }
 };

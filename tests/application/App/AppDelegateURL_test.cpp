@@ -48,8 +48,8 @@ TEST_F(AppDelegateURL, ColorCopiesOnlyWithCopyOne) {
     delegate->handle(QStringLiteral("tessik://color/%23ff8800?copy=1&format=css-rgb"));
     EXPECT_EQ(state().currentColor(), orange);
     EXPECT_EQ(pasteboard.contents, QStringLiteral("rgb(255 136 0)"));
-    EXPECT_EQ(state().lastCopied(), QStringLiteral("rgb(255 136 0)"));
-    EXPECT_EQ(state().lastCopiedColor(), orange);
+    EXPECT_EQ(state().lastCopiedForTesting(), QStringLiteral("rgb(255 136 0)"));
+    EXPECT_EQ(state().lastCopiedColorForTesting(), orange);
     EXPECT_EQ(Sounds::shared().played.size(), settings().playSound() ? 1 : 0);
 
     const qint64 seq = state().pickSeq();
@@ -147,7 +147,7 @@ TEST_F(AppDelegateURL, PickCopyOptionAndFormat) {
         const qint64 seq = state().pickSeq();
         delegate->handle(QString::fromUtf8(c.url));
         EXPECT_EQ(pasteboard.contents, c.expected);
-        EXPECT_EQ(state().lastCopied(), c.expected);
+        EXPECT_EQ(state().lastCopiedForTesting(), c.expected);
         EXPECT_EQ(state().pickSeq(), seq + 1);
         EXPECT_FALSE(state().pickHandler);
     }
@@ -185,13 +185,13 @@ TEST_F(AppDelegateURL, PaletteSettingsDockAndUnknownCommands) {
     SettingsWindowController& settingsWindow = *delegate->settingsWindowForTesting();
     delegate->handle(QStringLiteral("tessik://settings/formats"));
     EXPECT_EQ(settingsWindow.currentTabForTesting(), SettingsTab::formats);
-    ASSERT_TRUE(settingsWindow.window());
-    EXPECT_TRUE(settingsWindow.window()->isVisible());
+    ASSERT_TRUE(settingsWindow.windowForTesting());
+    EXPECT_TRUE(settingsWindow.windowForTesting()->isVisible());
     for (const char* url : {"tessik://settings/bogus", "tessik://settings", "tessik://settings/Formats"}) {
-        settingsWindow.window()->hide();
+        settingsWindow.windowForTesting()->hide();
         delegate->handle(QString::fromUtf8(url));
         EXPECT_EQ(settingsWindow.currentTabForTesting(), SettingsTab::formats) << url;
-        EXPECT_TRUE(settingsWindow.window()->isVisible()) << url;
+        EXPECT_TRUE(settingsWindow.windowForTesting()->isVisible()) << url;
     }
 
     const bool dock = settings().dockEnabled();

@@ -70,7 +70,7 @@ TEST_F(InstallPingTest, SuccessfulAnswersSettleTheFlagOthersKeepItOwed) {
         defaults.setBool(pendingKey, true);
         ASSERT_TRUE(runAndWait(false, server.url()));
         EXPECT_EQ(server.requests.size(), 1);
-        EXPECT_EQ(defaults.contains(pendingKey), !c.settled);
+        EXPECT_EQ(defaults.containsForTesting(pendingKey), !c.settled);
         if (!c.settled) {
             EXPECT_TRUE(defaults.boolValue(pendingKey));
         }
@@ -91,7 +91,7 @@ TEST_F(InstallPingTest, FirstLaunchWithoutNetworkStaysOwedAndTheNextLaunchSettle
     LocalServer server;
     ASSERT_TRUE(runAndWait(false, server.url()));
     EXPECT_EQ(server.requests.size(), 1);
-    EXPECT_FALSE(defaults.contains(pendingKey));
+    EXPECT_FALSE(defaults.containsForTesting(pendingKey));
 }
 
 TEST_F(InstallPingTest, SettledFlagSendsNothing) {
@@ -103,7 +103,7 @@ TEST_F(InstallPingTest, SettledFlagSendsNothing) {
     while (waited.elapsed() < 200)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(server.requests.isEmpty());
-    EXPECT_FALSE(defaults.contains(pendingKey));
+    EXPECT_FALSE(defaults.containsForTesting(pendingKey));
 }
 
 TEST_F(InstallPingTest, RequestIsACompactJSONPostOfVersionAndOS) {

@@ -57,7 +57,7 @@ protected:
     }
 
     QAction* item(const QString& menuTitle, const QString& title) const {
-        QMenu* m = menu->menu(menuTitle);
+        QMenu* m = menu->menuForTesting(menuTitle);
         if (!m) return nullptr;
         for (QAction* a : m->actions())
             if (MainMenu::withoutMnemonic(a->text()) == title) return a;
@@ -83,7 +83,7 @@ QStringList layout(const QMenu* m) {
 
 TEST_F(MainMenuTest, MenusAndItemsComeInOrderWithTheirKeys) {
     QStringList titles;
-    for (const QMenu* m : menu->menus())
+    for (const QMenu* m : menu->menusForTesting())
         titles << m->title();
     // Each with its Alt+letter, as menus on the Linux desktops have.
     EXPECT_EQ(titles.join(QLatin1Char(',')).toStdString(), "&Tessik,&File,&Edit,&View,&Window,&Help");
@@ -112,7 +112,7 @@ TEST_F(MainMenuTest, MenusAndItemsComeInOrderWithTheirKeys) {
           "Reveal &Library in File Manager|"}},
     };
     for (const auto& e : expected) {
-        const QMenu* m = menu->menu(QString::fromUtf8(e.menu));
+        const QMenu* m = menu->menuForTesting(QString::fromUtf8(e.menu));
         ASSERT_NE(m, nullptr) << e.menu;
         EXPECT_EQ(layout(m).join(QLatin1Char('\n')).toStdString(),
                   e.rows.join(QLatin1Char('\n')).toStdString())
@@ -151,10 +151,10 @@ TEST_F(MainMenuTest, EveryMenuAndItemHasItsOwnLetter) {
         return found;
     };
     library.addPalette(QStringLiteral("Brand"));
-    emit menu->menu("Edit")->aboutToShow(); // "Undo New Palette"
-    emit menu->menu("Window")->aboutToShow();
+    emit menu->menuForTesting("Edit")->aboutToShow(); // "Undo New Palette"
+    emit menu->menuForTesting("Window")->aboutToShow();
     QStringList found, titles;
-    QList<QMenu*> menus = menu->menus();
+    QList<QMenu*> menus = menu->menusForTesting();
     menus << menu->viewAsMenuForTesting();
     for (const QMenu* m : std::as_const(menus)) {
         if (m != menu->viewAsMenuForTesting()) titles << m->title();
@@ -254,11 +254,11 @@ TEST_F(MainMenuTest, NewPaletteAddsATopLevelPaletteAndShowsIt) {
     EXPECT_EQ(renames, (QList<QUuid>{library.palettes()[0].id, second.id}));
 
     // One named undo step each, which the Edit menu offers and runs.
-    emit menu->menu("Edit")->aboutToShow();
+    emit menu->menuForTesting("Edit")->aboutToShow();
     EXPECT_EQ(item("Edit", "Undo New Palette")->isEnabled(), true);
     item("Edit", "Undo New Palette")->trigger();
     EXPECT_EQ(library.palettes().size(), 1);
-    emit menu->menu("Edit")->aboutToHide();
+    emit menu->menuForTesting("Edit")->aboutToHide();
     fire("Edit", "Redo");
     EXPECT_EQ(library.palettes().size(), 2);
 }

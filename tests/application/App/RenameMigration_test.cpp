@@ -141,8 +141,8 @@ TEST_F(RenameMigrationTest, CopiesOnlyMissingPreferencesAndNeverTheFormerProduct
     const std::string log = run();
     EXPECT_EQ(prefs().object("copyOnPick"), QVariant(false));
     EXPECT_EQ(prefs().object("copyOnPick").typeId(), QMetaType::Bool);
-    EXPECT_EQ(prefs().integer("loupeZoom"), 4);
-    EXPECT_FALSE(prefs().contains("migratedFromSevranta"));
+    EXPECT_EQ(prefs().integerForTesting("loupeZoom"), 4);
+    EXPECT_FALSE(prefs().containsForTesting("migratedFromSevranta"));
     EXPECT_NE(log.find("[Tessik] migrated 1 preferences from " + first.toStdString() + "\n"),
               std::string::npos)
         << log;
@@ -158,7 +158,7 @@ TEST_F(RenameMigrationTest, RunsOnlyOnce) {
     const std::string log = run();
     EXPECT_TRUE(QFileInfo::exists(folderOf(first)));
     EXPECT_FALSE(QFileInfo::exists(folders.current));
-    EXPECT_FALSE(prefs().contains("copyOnPick"));
+    EXPECT_FALSE(prefs().containsForTesting("copyOnPick"));
     EXPECT_TRUE(log.empty()) << log;
 }
 
@@ -190,7 +190,7 @@ TEST_F(RenameMigrationTest, TheFirstIdentifierWithDataWins) {
     EXPECT_TRUE(QFileInfo::exists(folderOf(former)));
     EXPECT_FALSE(QFileInfo::exists(folders.current));
     EXPECT_EQ(prefs().string("soundPack"), QStringLiteral("soft"));
-    EXPECT_FALSE(prefs().contains("playSound"));
+    EXPECT_FALSE(prefs().containsForTesting("playSound"));
     EXPECT_NE(log.find("migrated 1 preferences from " + first.toStdString()), std::string::npos) << log;
 }
 

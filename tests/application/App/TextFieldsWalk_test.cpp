@@ -313,8 +313,9 @@ TEST_F(TextFieldsWalk, EveryFieldHoldsWhatIsPastedToTheRule) {
     for (const SettingsTab tab : allSettingsTabs()) {
         state().showSettings(tab);
         tessik::testing::nextEventLoopPass();
-        walk(delegate->settingsWindowForTesting()->window());
-        auto* formats = delegate->settingsWindowForTesting()->window()->findChild<FormatsSettings*>();
+        walk(delegate->settingsWindowForTesting()->windowForTesting());
+        auto* formats =
+            delegate->settingsWindowForTesting()->windowForTesting()->findChild<FormatsSettings*>();
         if (tab == SettingsTab::formats && formats) {
             formats->newFormat();
             ASSERT_TRUE(waitUntil(
@@ -327,11 +328,13 @@ TEST_F(TextFieldsWalk, EveryFieldHoldsWhatIsPastedToTheRule) {
     }
 
     // The popover.
-    delegate->statusItem()->togglePopover();
-    ASSERT_TRUE(waitUntil(
-        [&] { return delegate->statusItem()->panel() && delegate->statusItem()->panel()->isVisible(); }));
-    walk(delegate->statusItem()->panel());
-    delegate->statusItem()->closePopover();
+    delegate->statusItemForTesting()->togglePopover();
+    ASSERT_TRUE(waitUntil([&] {
+        return delegate->statusItemForTesting()->panel() &&
+               delegate->statusItemForTesting()->panel()->isVisible();
+    }));
+    walk(delegate->statusItemForTesting()->panel());
+    delegate->statusItemForTesting()->closePopover();
     expectHeldToTheRule("popover");
 
     std::cout << "Fields walked:\n" << walked.join(QLatin1Char('\n')).toStdString() << std::endl;

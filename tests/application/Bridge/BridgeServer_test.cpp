@@ -292,7 +292,7 @@ TEST_F(BridgeTest, LibraryRoutesWaitForTheLibraryWhileItIsRead) {
     EXPECT_TRUE(post.readToEnd(0).bytes.isEmpty());
     EXPECT_TRUE(library->palettes().isEmpty());
 
-    library->adopt(store->loadContents());
+    library->adoptForTesting(store->loadContents());
     const Response listed = Response::from(list.readToEnd().bytes);
     ASSERT_EQ(listed.status, 200);
     ASSERT_EQ(listed.array().size(), 1);

@@ -16,7 +16,7 @@ namespace tessik {
 namespace {
 
 std::optional<HTTPRequest> parse(const char* text) {
-    return HTTPRequest::parse(QByteArray(text));
+    return HTTPRequest::parseForTesting(QByteArray(text));
 }
 
 TEST(HTTPRequestParse, RequestLineMethodAndPath) {
@@ -126,16 +126,16 @@ TEST(RequestReader, MatchesWholeParseForAnySplit) {
     QRandomGenerator random(7);
     for (const QByteArray& bytes : samples) {
         SCOPED_TRACE(bytes.toStdString());
-        const auto whole = HTTPRequest::parse(bytes);
+        const auto whole = HTTPRequest::parseForTesting(bytes);
         for (int round = 0; round < 50; ++round) {
             RequestReader reader;
             qsizetype at = 0;
-            while (at < bytes.size() && reader.status() == RequestReader::Status::waiting) {
+            while (at < bytes.size() && reader.statusForTesting() == RequestReader::Status::waiting) {
                 const qsizetype n = round == 0 ? 1 : 1 + random.bounded(int(bytes.size() - at));
                 reader.append(QByteArrayView(bytes).sliced(at, n));
                 at += n;
             }
-            ASSERT_EQ(reader.status() == RequestReader::Status::ready, whole.has_value());
+            ASSERT_EQ(reader.statusForTesting() == RequestReader::Status::ready, whole.has_value());
             if (!whole) continue;
             EXPECT_EQ(reader.request()->method, whole->method);
             EXPECT_EQ(reader.request()->path, whole->path);

@@ -51,7 +51,7 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return dock->isShownForTesting(); }));
         return *dock;
     }
-    DockView& view() { return *dock->view(); }
+    DockView& view() { return *dock->viewForTesting(); }
     QRect visibleFrame() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
     void picks(int count) {
         for (int i = 0; i < count; ++i)
@@ -70,7 +70,7 @@ protected:
 TEST_F(DockTest, FirstShowSitsAtTheBottomCentreAndRefreshesOncePerTurn) {
     picks(12);
     open();
-    const QRect frame = dock->panel()->geometry();
+    const QRect frame = dock->panelForTesting()->geometry();
     EXPECT_EQ(frame.size(), QSize(230, 30));
     EXPECT_EQ(frame.bottom() + 1, visibleFrame().bottom() + 1 - 8);
     EXPECT_NEAR(frame.center().x(), visibleFrame().center().x(), 1);
@@ -82,16 +82,16 @@ TEST_F(DockTest, FirstShowSitsAtTheBottomCentreAndRefreshesOncePerTurn) {
     ASSERT_TRUE(waitUntil([&] { return dock->refreshCountForTesting() > before; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(dock->refreshCountForTesting(), before + 1);
-    EXPECT_TRUE(waitUntil([&] { return dock->panel()->height() == 34; }));
+    EXPECT_TRUE(waitUntil([&] { return dock->panelForTesting()->height() == 34; }));
 
     // Hidden, not destroyed; the same panel comes back.
-    QWidget* panel = dock->panel();
+    QWidget* panel = dock->panelForTesting();
     settings.setPlaySound(true);
     dock->toggle();
     ASSERT_TRUE(waitUntil([&] { return !dock->isShownForTesting(); }));
     dock->toggle();
     ASSERT_TRUE(waitUntil([&] { return dock->isShownForTesting(); }));
-    EXPECT_EQ(dock->panel(), panel);
+    EXPECT_EQ(dock->panelForTesting(), panel);
     EXPECT_EQ(soundsPlayed(), (QList<Sounds::Event>{Sounds::Event::toggleOff, Sounds::Event::toggleOn}));
 }
 
@@ -99,20 +99,20 @@ TEST_F(DockTest, WithFewPicksTheCardIsAsWideAsItsLongestValue) {
     picks(3);
     settings.setDefaultFormatID(QStringLiteral("css-oklch"));
     open();
-    const QRect barFrame = dock->panel()->geometry();
+    const QRect barFrame = dock->panelForTesting()->geometry();
     hover(view().itemCenterForTesting(1));
-    ASSERT_TRUE(waitUntil([&] { return view().card().has_value(); }));
-    ASSERT_TRUE(waitUntil([&] { return dock->panel()->height() == 30 + 51; }));
+    ASSERT_TRUE(waitUntil([&] { return view().cardForTesting().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return dock->panelForTesting()->height() == 30 + 51; }));
     // The bar stays where it was; the card stands out on both sides of it.
     EXPECT_EQ(view().barRectOnScreen().toRect(), barFrame);
     const QFontMetricsF metrics(view().cardFont());
     const double room = view().geometryModel().cardRect()->width() - 18;
-    for (const ColorValue& tint : view().card()->colors)
+    for (const ColorValue& tint : view().cardForTesting()->colors)
         EXPECT_LE(metrics.horizontalAdvance(QStringLiteral("Copied ") + view().rendered(tint)), room);
     const QPointF cell = *view().cardCellCenterForTesting(4);
     hover(cell);
     click(cell);
-    ASSERT_TRUE(view().card()->copied.has_value());
+    ASSERT_TRUE(view().cardForTesting()->copied.has_value());
     view().grab().save(artifactPath(QStringLiteral("dock-card-few-picks-oklch.png")));
     settings.setDefaultFormatID(QStringLiteral("hex"));
 }
@@ -120,30 +120,30 @@ TEST_F(DockTest, WithFewPicksTheCardIsAsWideAsItsLongestValue) {
 TEST_F(DockTest, HoverOpensTheCardAndClicksCopy) {
     picks(12);
     open();
-    const QRect barFrame = dock->panel()->geometry();
+    const QRect barFrame = dock->panelForTesting()->geometry();
     hover(view().itemCenterForTesting(2));
-    ASSERT_TRUE(waitUntil([&] { return view().card().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return view().cardForTesting().has_value(); }));
     // The card opens above a bar at the bottom; the bar stays where it was.
-    EXPECT_EQ(view().card()->colors.size(), 11u);
-    ASSERT_TRUE(waitUntil([&] { return dock->panel()->height() == 30 + 51; }));
-    EXPECT_EQ(dock->panel()->geometry().bottom(), barFrame.bottom());
+    EXPECT_EQ(view().cardForTesting()->colors.size(), 11u);
+    ASSERT_TRUE(waitUntil([&] { return dock->panelForTesting()->height() == 30 + 51; }));
+    EXPECT_EQ(dock->panelForTesting()->geometry().bottom(), barFrame.bottom());
     EXPECT_EQ(view().barRectOnScreen().toRect(), barFrame);
 
     // A click on a cell copies that tint and shows "Copied" on the card.
     const QPointF cell = *view().cardCellCenterForTesting(3);
     hover(cell);
     click(cell);
-    const ColorValue tint = view().card()->colors[3];
+    const ColorValue tint = view().cardForTesting()->colors[3];
     EXPECT_EQ(pasteboard.contents, ColorFormat::hex().render(tint));
-    EXPECT_EQ(view().card()->copied, tint);
-    EXPECT_EQ(state->lastCopiedColor(), tint);
+    EXPECT_EQ(view().cardForTesting()->copied, tint);
+    EXPECT_EQ(state->lastCopiedColorForTesting(), tint);
     QTest::qWait(50);
     view().grab().save(artifactPath(QStringLiteral("dock-card.png")));
-    ASSERT_TRUE(waitUntil([&] { return !view().card()->copied; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return !view().cardForTesting()->copied; }, 2000));
     // A long value (OKLCH) shows whole on the card.
     settings.setDefaultFormatID(QStringLiteral("css-oklch"));
     hover(*view().cardCellCenterForTesting(5));
-    ASSERT_TRUE(waitUntil([&] { return view().card()->hovered == 5; }));
+    ASSERT_TRUE(waitUntil([&] { return view().cardForTesting()->hovered == 5; }));
     view().grab().save(artifactPath(QStringLiteral("dock-card-oklch.png")));
     settings.setDefaultFormatID(QStringLiteral("hex"));
 
@@ -160,45 +160,45 @@ TEST_F(DockTest, LeavingClosesTheCardAfterAQuarterSecond) {
     picks(3);
     open();
     hover(view().itemCenterForTesting(0));
-    ASSERT_TRUE(waitUntil([&] { return view().card().has_value(); }));
-    QCursor::setPos(dock->panel()->geometry().topLeft() - QPoint(200, 200));
+    ASSERT_TRUE(waitUntil([&] { return view().cardForTesting().has_value(); }));
+    QCursor::setPos(dock->panelForTesting()->geometry().topLeft() - QPoint(200, 200));
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&view(), &leave);
     QTest::qWait(150);
-    EXPECT_TRUE(view().card().has_value());
-    EXPECT_TRUE(waitUntil([&] { return !view().card().has_value(); }, 1000));
-    EXPECT_EQ(dock->panel()->height(), 30);
+    EXPECT_TRUE(view().cardForTesting().has_value());
+    EXPECT_TRUE(waitUntil([&] { return !view().cardForTesting().has_value(); }, 1000));
+    EXPECT_EQ(dock->panelForTesting()->height(), 30);
 }
 
 TEST_F(DockTest, DragFromAGapMovesTheDockAndARestartRestoresIt) {
     picks(3);
     open();
     const QPoint gap = view().itemCenterForTesting(0).toPoint() - QPoint(12, 0); // the leading margin
-    const QPoint start = dock->panel()->pos();
+    const QPoint start = dock->panelForTesting()->pos();
     QTest::mousePress(&view(), Qt::LeftButton, {}, gap);
     ASSERT_TRUE(view().isDraggingForTesting());
     QMouseEvent move(QEvent::MouseMove, QPointF(gap), QPointF(view().mapToGlobal(gap) - QPoint(300, 200)),
                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&view(), &move);
-    EXPECT_EQ(dock->panel()->pos(), start - QPoint(300, 200));
+    EXPECT_EQ(dock->panelForTesting()->pos(), start - QPoint(300, 200));
     QTest::mouseRelease(&view(), Qt::LeftButton, {}, gap);
     ASSERT_TRUE(settings.dockCenter().has_value());
     const QPointF saved = *settings.dockCenter();
-    EXPECT_EQ(saved, QRectF(dock->panel()->geometry()).center());
+    EXPECT_EQ(saved, QRectF(dock->panelForTesting()->geometry()).center());
 
     // Dragging far beyond the screen keeps the dock inside the visible frame.
     QTest::mousePress(&view(), Qt::LeftButton, {}, gap);
     QMouseEvent far(QEvent::MouseMove, QPointF(gap), QPointF(-5000, -5000), Qt::NoButton, Qt::LeftButton,
                     Qt::NoModifier);
     QCoreApplication::sendEvent(&view(), &far);
-    EXPECT_EQ(dock->panel()->pos(), visibleFrame().topLeft());
+    EXPECT_EQ(dock->panelForTesting()->pos(), visibleFrame().topLeft());
     QTest::mouseRelease(&view(), Qt::LeftButton, {}, gap);
     settings.setDockCenter(saved);
 
     dock.reset();
     dock = std::make_unique<DockController>(*state);
     ASSERT_TRUE(waitUntil([&] { return dock->isShownForTesting(); }));
-    EXPECT_EQ(QRectF(dock->panel()->geometry()).center(), saved);
+    EXPECT_EQ(QRectF(dock->panelForTesting()->geometry()).center(), saved);
 }
 
 TEST_F(DockTest, ASavedCentreOffEveryScreenIsIgnoredButKept) {
@@ -206,7 +206,7 @@ TEST_F(DockTest, ASavedCentreOffEveryScreenIsIgnoredButKept) {
     const QPointF lost(-5000, -5000);
     settings.setDockCenter(lost);
     open();
-    const QRect frame = dock->panel()->geometry();
+    const QRect frame = dock->panelForTesting()->geometry();
     EXPECT_EQ(frame.bottom() + 1, visibleFrame().bottom() + 1 - 8);
     EXPECT_EQ(settings.dockCenter(), lost);
 
@@ -214,7 +214,8 @@ TEST_F(DockTest, ASavedCentreOffEveryScreenIsIgnoredButKept) {
     const QPointF corner(visibleFrame().right() - 2, visibleFrame().top() + 2);
     settings.setDockCenter(corner);
     dock->layout();
-    EXPECT_TRUE(waitUntil([&] { return dock->panel()->geometry().topRight() == visibleFrame().topRight(); }));
+    EXPECT_TRUE(waitUntil(
+        [&] { return dock->panelForTesting()->geometry().topRight() == visibleFrame().topRight(); }));
     EXPECT_EQ(settings.dockCenter(), corner);
 }
 
@@ -222,15 +223,15 @@ TEST_F(DockTest, ARefreshClosesTheCard) {
     picks(3);
     open();
     hover(view().itemCenterForTesting(0));
-    ASSERT_TRUE(view().card().has_value());
+    ASSERT_TRUE(view().cardForTesting().has_value());
     settings.setDockOrientation(DockOrientation::vertical);
-    ASSERT_TRUE(waitUntil([&] { return !view().card().has_value(); }));
-    EXPECT_TRUE(waitUntil([&] { return dock->panel()->width() == 30; }));
+    ASSERT_TRUE(waitUntil([&] { return !view().cardForTesting().has_value(); }));
+    EXPECT_TRUE(waitUntil([&] { return dock->panelForTesting()->width() == 30; }));
 
     // Beside a vertical bar the card is 260 wide and follows its swatch.
     hover(view().itemCenterForTesting(1));
-    ASSERT_TRUE(view().card().has_value());
-    EXPECT_TRUE(waitUntil([&] { return dock->panel()->width() == 290; }));
+    ASSERT_TRUE(view().cardForTesting().has_value());
+    EXPECT_TRUE(waitUntil([&] { return dock->panelForTesting()->width() == 290; }));
     QTest::qWait(50);
     view().grab().save(artifactPath(QStringLiteral("dock-vertical-card.png")));
 }
@@ -293,7 +294,7 @@ TEST_F(DockTest, MenusCarryTheirTitlesAndMarks) {
     QMenu* palettes = main->actions()[2]->menu();
     EXPECT_EQ(titles(palettes), (QStringList{"Brand", "-", "Hide All"}));
     QAction* brandItem = palettes->actions()[0];
-    EXPECT_EQ(DockMenus::mark(brandItem), QStringLiteral("mixed"));
+    EXPECT_EQ(DockMenus::markForTesting(brandItem), QStringLiteral("mixed"));
     QMenu* brandMenu = brandItem->menu();
     EXPECT_EQ(titles(brandMenu),
               (QStringList{"Brand (own colors)", "-", "Blue", "Red", "-", "Show All", "Hide All"}));
@@ -362,9 +363,9 @@ TEST_F(DockTest, CastsAShadowThatLetsClicksThroughOnlyWhereACompositorRuns) {
 
     // Without a compositor: no margin, the window is cut to the dock.
     open();
-    EXPECT_EQ(dock->panel()->margin(), 0);
-    EXPECT_EQ(dock->panel()->geometry(), QRect(view().mapToGlobal(QPoint(0, 0)), view().size()));
-    EXPECT_FALSE(dock->panel()->mask().isEmpty());
+    EXPECT_EQ(dock->panelForTesting()->margin(), 0);
+    EXPECT_EQ(dock->panelForTesting()->geometry(), QRect(view().mapToGlobal(QPoint(0, 0)), view().size()));
+    EXPECT_FALSE(dock->panelForTesting()->mask().isEmpty());
     const QRect plainBar = view().barRectOnScreen().toRect();
     EXPECT_TRUE(
         waitUntil([&] { return greyAt(plainBar.bottomLeft() + QPoint(plainBar.width() / 2, 4)) > 245; }));
@@ -374,7 +375,7 @@ TEST_F(DockTest, CastsAShadowThatLetsClicksThroughOnlyWhereACompositorRuns) {
     compositor.start(QStringLiteral("xcompmgr"), {});
     ASSERT_TRUE(waitUntil([] { return compositorRunning(); }));
     open();
-    DockPanel& panel = *dock->panel();
+    DockPanel& panel = *dock->panelForTesting();
     const int m = DockPanel::shadowMargin;
     EXPECT_EQ(panel.margin(), m);
     EXPECT_EQ(panel.geometry(),

@@ -160,7 +160,7 @@ TEST_F(ExportSheetModelTest, CopiedNoteEndsOnePointTwoSecondsAfterTheFirstPress)
     model.setChoice(ExportChoice::of(Kind::plainText));
     model.copy();
     EXPECT_EQ(pasteboard.contents, model.preview());
-    EXPECT_EQ(state->lastCopied(), model.preview());
+    EXPECT_EQ(state->lastCopiedForTesting(), model.preview());
     EXPECT_EQ(soundsPlayed(), QList<Sounds::Event>{Sounds::Event::copy});
     EXPECT_TRUE(model.copied());
     clock.advance(1000);
@@ -404,7 +404,7 @@ TEST_F(ExportSheetModelTest, ACopyOfALargePaletteLeavesTheLoopTurningAndCopiesAl
     EXPECT_GT(turns, 0);
     EXPECT_EQ(work.size(), 2);
     EXPECT_EQ(pasteboard.contents, model.text());
-    EXPECT_EQ(state->lastCopied(), pasteboard.contents);
+    EXPECT_EQ(state->lastCopiedForTesting(), pasteboard.contents);
     EXPECT_EQ(soundsPlayed(), QList<Sounds::Event>{Sounds::Event::copy});
     EXPECT_TRUE(model.copied());
     clock.advance(1200);

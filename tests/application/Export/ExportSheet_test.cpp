@@ -88,7 +88,7 @@ TEST_F(ExportSheetWindowTest, ThePreviewLaysOutEveryLineLeftToRight) {
     palette.swatches.mutableAt(0).name = QStringLiteral("\u0633\u0645\u0627\u0621");
     ExportSheet* sheet = present();
     ASSERT_TRUE(sheet);
-    sheet->model().setChoice(ExportChoice::of(Kind::cssVariables));
+    sheet->modelForTesting().setChoice(ExportChoice::of(Kind::cssVariables));
     const QTextDocument* document = sheet->previewTextForTesting()->document();
     ASSERT_TRUE(
         sheet->previewTextForTesting()->toPlainText().contains(QStringLiteral("\u0633\u0645\u0627\u0621")));
@@ -100,7 +100,7 @@ TEST_F(ExportSheetWindowTest, ThePreviewLaysOutEveryLineLeftToRight) {
     // A copy of the text shown is the code itself.
     sheet->previewTextForTesting()->selectAll();
     sheet->previewTextForTesting()->copy();
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), sheet->model().preview());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), sheet->modelForTesting().preview());
 }
 
 TEST_F(ExportSheetWindowTest, ShowsTextAndBinaryChoicesWithNoControlFocused) {
@@ -117,11 +117,11 @@ TEST_F(ExportSheetWindowTest, ShowsTextAndBinaryChoicesWithNoControlFocused) {
     EXPECT_TRUE(testing::waitUntil([sheet] { return sheet->isActiveWindow(); }));
     testing::waitUntil([] { return false; }, 50);
     EXPECT_EQ(sheet->focusWidget(), nullptr);
-    EXPECT_EQ(sheet->previewTextForTesting()->toPlainText(), sheet->model().preview());
+    EXPECT_EQ(sheet->previewTextForTesting()->toPlainText(), sheet->modelForTesting().preview());
     EXPECT_TRUE(sheet->previewTextForTesting()->toPlainText().contains("rgb("));
     shot(sheet, "export_sheet_text.png");
 
-    sheet->model().setChoice(ExportChoice::colorList());
+    sheet->modelForTesting().setChoice(ExportChoice::colorList());
     EXPECT_EQ(sheet->previewStackForTesting()->currentIndex(), 1);
     EXPECT_FALSE(sheet->copyButtonForTesting()->isEnabled());
     EXPECT_FALSE(sheet->colorsAsPickerForTesting()->isEnabled());
@@ -141,10 +141,10 @@ TEST_F(ExportSheetWindowTest, ShowsTextAndBinaryChoicesWithNoControlFocused) {
     EXPECT_EQ(sheet->focusWidget(), nullptr);
 
     // Copy shows the passing note; Escape ends the sheet and the presentation.
-    sheet->model().setChoice(ExportChoice::of(Kind::plainText));
+    sheet->modelForTesting().setChoice(ExportChoice::of(Kind::plainText));
     ASSERT_TRUE(sheet->copyButtonForTesting()->isEnabled());
     sheet->copyButtonForTesting()->click();
-    EXPECT_EQ(pasteboard.contents, sheet->model().preview());
+    EXPECT_EQ(pasteboard.contents, sheet->modelForTesting().preview());
     EXPECT_TRUE(sheet->copiedNoteForTesting()->isVisible());
     EXPECT_TRUE(testing::waitUntil([sheet] { return !sheet->copiedNoteForTesting()->isVisible(); }, 5000));
     QPointer<ExportSheet> watched(sheet);
@@ -251,7 +251,7 @@ TEST_F(ExportSheetWindowTest, ALargeCopySaysSoAndClosingTheSheetDropsIt) {
     palette = largePalette(clock.now());
     ExportSheet* sheet = present();
     ASSERT_TRUE(sheet);
-    sheet->model().setChoice(ExportChoice::of(Kind::json));
+    sheet->modelForTesting().setChoice(ExportChoice::of(Kind::json));
     const QString copyText = sheet->copyButtonForTesting()->text();
     const int copyWidth = sheet->copyButtonForTesting()->width();
     // Pressed from the keyboard: the focus is on no other button meanwhile
@@ -272,13 +272,13 @@ TEST_F(ExportSheetWindowTest, ALargeCopySaysSoAndClosingTheSheetDropsIt) {
     EXPECT_TRUE(sheet->copyButtonForTesting()->isEnabled());
     EXPECT_EQ(sheet->focusWidget(), sheet->copyButtonForTesting());
     EXPECT_TRUE(sheet->saveButtonForTesting()->isEnabled());
-    EXPECT_EQ(pasteboard.contents, sheet->model().text());
+    EXPECT_EQ(pasteboard.contents, sheet->modelForTesting().text());
 
     pasteboard.contents.clear();
     sheet->copyButtonForTesting()->click();
     QTest::keyClick(sheet, Qt::Key_Escape);
     EXPECT_FALSE(sheet->isVisible());
-    EXPECT_EQ(sheet->model().work(), ExportSheetModel::Work::none);
+    EXPECT_EQ(sheet->modelForTesting().work(), ExportSheetModel::Work::none);
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_TRUE(pasteboard.contents.isEmpty());
@@ -329,7 +329,7 @@ TEST_F(ExportSheetPanelTest, ClickBehindWhileThePanelIsOpenLeavesTheSheetAndTheS
     ASSERT_TRUE(sheet);
     QPointer<ExportSheet> watched(sheet);
     const QString path = dir.filePath("Brand.css");
-    const qint64 expected = sheet->model().fileData().size();
+    const qint64 expected = sheet->modelForTesting().fileData().size();
     dialogs.nextSavePath = path;
     bool shownThroughout = false;
     dialogs.whileOpen = [&] {
@@ -355,8 +355,8 @@ TEST_F(ExportSheetPanelTest, ALargeSaveSaysSoAndClosesTheSheetWhenWritten) {
     ExportSheet* sheet = present();
     ASSERT_TRUE(sheet);
     QPointer<ExportSheet> watched(sheet);
-    sheet->model().setChoice(ExportChoice::of(Kind::json));
-    const QByteArray expected = sheet->model().fileData();
+    sheet->modelForTesting().setChoice(ExportChoice::of(Kind::json));
+    const QByteArray expected = sheet->modelForTesting().fileData();
     dialogs.nextSavePath = dir.filePath("Large.json");
     sheet->saveButtonForTesting()->click();
     EXPECT_EQ(sheet->saveButtonForTesting()->text(), ExportSheet::savingText);

@@ -50,7 +50,7 @@ protected:
     // thread, and then what that answer starts (a decoded picture's colours).
     static void drainExtractions() {
         for (int round = 0; round < 2; ++round) {
-            ExtractionWork::waitForDone();
+            ExtractionWork::waitForDoneForTesting();
             QCoreApplication::processEvents();
         }
     }
@@ -173,7 +173,7 @@ TEST_F(ExtractModelTest, ANewerCountSupersedesARankingStillRunning) {
     EXPECT_TRUE(model->working());
     EXPECT_FALSE(model->canCreate());
     EXPECT_FALSE(model->create());
-    ExtractionWork::waitForDone(); // ranked: its colours wait for the main thread
+    ExtractionWork::waitForDoneForTesting(); // ranked: its colours wait for the main thread
     model->setCount(12);
     model->setCount(11); // the ranking for 12 is waiting, running or done: dropped in each case
     drainExtractions();

@@ -142,8 +142,10 @@ protected:
         return *sheet;
     }
 
-    bool pictureIn() const { return sheet->model().image().has_value(); }
-    bool extracted() const { return !sheet->model().working() && !sheet->model().extracted().empty(); }
+    bool pictureIn() const { return sheet->modelForTesting().image().has_value(); }
+    bool extracted() const {
+        return !sheet->modelForTesting().working() && !sheet->modelForTesting().extracted().empty();
+    }
 
     // Runs the event loop until `done` holds (the model says when it
     // changes), or a minute has passed.
@@ -152,7 +154,8 @@ protected:
         const auto check = [&] {
             if ((this->*done)()) loop.quit();
         };
-        QObject::connect(&sheet->model(), &ExtractSheetModel::changed, &loop, check, Qt::QueuedConnection);
+        QObject::connect(&sheet->modelForTesting(), &ExtractSheetModel::changed, &loop, check,
+                         Qt::QueuedConnection);
         QTimer::singleShot(60000, &loop, &QEventLoop::quit);
         QTimer::singleShot(0, &loop, check);
         loop.exec();
@@ -172,8 +175,10 @@ protected:
         probe.tick();
         EXPECT_FALSE(probe.stalled()) << probe.report();
         EXPECT_TRUE(waitFor(&ExtractSheetStallTest::extracted));
-        EXPECT_EQ(sheet->model().imageName(), name);
-        EXPECT_LE(std::max(sheet->model().image()->width(), sheet->model().image()->height()), imageReadSide);
+        EXPECT_EQ(sheet->modelForTesting().imageName(), name);
+        EXPECT_LE(
+            std::max(sheet->modelForTesting().image()->width(), sheet->modelForTesting().image()->height()),
+            imageReadSide);
         std::cout << "[ probe    ] " << name.toStdString() << ": " << probe.report() << std::endl;
     }
 
@@ -206,7 +211,7 @@ TEST_F(ExtractSheetStallTest, PastingAHugePictureKeepsTheSheetTurning) {
     QApplication::clipboard()->setMimeData(bytes);
     expectNoStall([&] { QTest::keyClick(sheet.get(), Qt::Key_V, Qt::ControlModifier); },
                   QStringLiteral("Pasted image"));
-    EXPECT_EQ(sheet->model().source(), Source::image);
+    EXPECT_EQ(sheet->modelForTesting().source(), Source::image);
 
     // A copied file.
     open();
@@ -323,13 +328,13 @@ TEST_F(ExtractSheetStallTest, RankingManyDistinctColoursKeepsTheSheetTurning) {
     StallProbe probe;
     fetcher.fetches.last().completion(WebsiteColors::Result{std::move(entries), std::nullopt});
     ASSERT_TRUE(waitForExtracted()) << probe.report();
-    EXPECT_EQ(sheet->model().extracted().size(), 8u);
+    EXPECT_EQ(sheet->modelForTesting().extracted().size(), 8u);
     for (int count = 9; count <= 12; ++count)
         slider->setValue(count);
     ASSERT_TRUE(waitForExtracted()) << probe.report();
     probe.tick();
     EXPECT_FALSE(probe.stalled()) << probe.report();
-    EXPECT_EQ(sheet->model().extracted().size(), 12u);
+    EXPECT_EQ(sheet->modelForTesting().extracted().size(), 12u);
     std::cout << "[ probe    ] ranking: " << probe.report() << std::endl;
 }
 

@@ -67,7 +67,9 @@ protected:
     }
     template <class T> T* find(const QString& name) { return sheet->findChild<T*>(name); }
     QString text(const QString& label) { return find<QLabel>(label)->text(); }
-    bool settled() { return !sheet->model().working() && !sheet->model().extracted().empty(); }
+    bool settled() {
+        return !sheet->modelForTesting().working() && !sheet->modelForTesting().extracted().empty();
+    }
     void screenshot(const QString& name) {
         ASSERT_TRUE(testing::waitUntil([&] { return sheet->isVisible(); }));
         QCoreApplication::processEvents();
@@ -99,7 +101,7 @@ TEST_F(ExtractSheetTest, HeaderFooterAndCountFollowTheState) {
     EXPECT_EQ(text(QStringLiteral("countValue")), QStringLiteral("3"));
     slider->setValue(16);
     EXPECT_EQ(text(QStringLiteral("countValue")), QStringLiteral("16"));
-    EXPECT_EQ(sheet->model().count(), 16);
+    EXPECT_EQ(sheet->modelForTesting().count(), 16);
 }
 
 TEST_F(ExtractSheetTest, TilesToggleAndCreateIsDisabledWhenEveryTileIsOut) {
@@ -108,28 +110,28 @@ TEST_F(ExtractSheetTest, TilesToggleAndCreateIsDisabledWhenEveryTileIsOut) {
     EXPECT_FALSE(fetch->isEnabled()); // while fetching
     fetcher.answer(WebsiteColors::Result{extracttest::entries(8), std::nullopt});
     EXPECT_TRUE(fetch->isEnabled());
-    ASSERT_EQ(sheet->tiles().size(), 8);
+    ASSERT_EQ(sheet->tilesForTesting().size(), 8);
     EXPECT_EQ(text(QStringLiteral("webCount")),
               QStringLiteral("8 distinct colors in the page's stylesheets; the most used lead."));
 
-    ResultTile* tile = sheet->tiles()[2];
+    ResultTile* tile = sheet->tilesForTesting()[2];
     QTest::mouseClick(tile, Qt::LeftButton);
-    EXPECT_TRUE(sheet->tiles()[2]->isLeftOutForTesting());
-    EXPECT_TRUE(sheet->tiles()[2]->accessibleName().endsWith(QStringLiteral(", left out")));
+    EXPECT_TRUE(sheet->tilesForTesting()[2]->isLeftOutForTesting());
+    EXPECT_TRUE(sheet->tilesForTesting()[2]->accessibleName().endsWith(QStringLiteral(", left out")));
     EXPECT_EQ(text(QStringLiteral("resultCount")), QStringLiteral("7 of 8 · click a color to leave it out"));
     screenshot(QStringLiteral("extract-result-left-out.png"));
-    QTest::mouseClick(sheet->tiles()[2], Qt::LeftButton);
-    EXPECT_FALSE(sheet->tiles()[2]->isLeftOutForTesting());
+    QTest::mouseClick(sheet->tilesForTesting()[2], Qt::LeftButton);
+    EXPECT_FALSE(sheet->tilesForTesting()[2]->isLeftOutForTesting());
 
     auto* create = find<QPushButton>(QStringLiteral("createButton"));
     EXPECT_TRUE(create->isEnabled());
-    for (ResultTile* each : sheet->tiles())
+    for (ResultTile* each : sheet->tilesForTesting())
         each->click();
     EXPECT_FALSE(create->isEnabled());
 
     // Return in the address fetches and does not create the palette.
     auto* url = find<QLineEdit>(QStringLiteral("urlField"));
-    for (ResultTile* each : sheet->tiles())
+    for (ResultTile* each : sheet->tilesForTesting())
         each->click();
     bool finished = false;
     QObject::connect(sheet.get(), &QDialog::finished, [&] { finished = true; });
@@ -146,10 +148,10 @@ TEST_F(ExtractSheetTest, TooltipGivesTheShareAndTheNameWhenNamingIsOn) {
     open({.source = Source::website, .url = QUrl(QStringLiteral("https://example.com/"))});
     CSSColorCensus::Entry steel{ColorValue::sRGB8(70, 130, 180), 34, {}};
     CSSColorCensus::Entry other{ColorValue::sRGB8(250, 200, 20), 66, {}};
-    sheet->model().setIgnoreBackground(false);
+    sheet->modelForTesting().setIgnoreBackground(false);
     fetcher.answer(WebsiteColors::Result{{other, steel}, std::nullopt});
     ResultTile* tile = nullptr;
-    for (ResultTile* each : sheet->tiles())
+    for (ResultTile* each : sheet->tilesForTesting())
         if (each->colour().color.hex() == QStringLiteral("4682b4")) tile = each;
     ASSERT_TRUE(tile);
     EXPECT_EQ(tile->hexText(), QStringLiteral("#4682B4"));
@@ -176,7 +178,7 @@ TEST_F(ExtractSheetTest, EachSourcePanelTakesItsOwnHeight) {
     ASSERT_TRUE(testing::waitUntil([&] { return sheet->isVisible() && settled(); }));
     auto* area = find<QWidget>(QStringLiteral("sourceArea"));
     ASSERT_TRUE(testing::waitUntil([&] { return area->height() == 200; }));
-    sheet->model().setSource(Source::website);
+    sheet->modelForTesting().setSource(Source::website);
     QWidget* website = find<QWidget>(QStringLiteral("websiteArea"));
     // The website panel before a fetch: its field and its explanation, whole.
     const auto fits = [&] {
@@ -185,7 +187,7 @@ TEST_F(ExtractSheetTest, EachSourcePanelTakesItsOwnHeight) {
         return area->height() < 200 && area->height() >= needed;
     };
     ASSERT_TRUE(testing::waitUntil(fits)) << area->height();
-    sheet->model().setSource(Source::image);
+    sheet->modelForTesting().setSource(Source::image);
     EXPECT_TRUE(testing::waitUntil([&] { return area->height() == 200; })) << area->height();
 }
 
@@ -195,10 +197,10 @@ TEST_F(ExtractSheetTest, PasteInTheSheetTakesAnImageAndSwitchesToImage) {
     data->setImageData(extracttest::bands({Qt::red, Qt::blue}));
     QApplication::clipboard()->setMimeData(data);
     QTest::keyClick(sheet.get(), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(sheet->model().source(), Source::image);
+    EXPECT_EQ(sheet->modelForTesting().source(), Source::image);
     // The picture is decoded on a pool thread and then extracted.
     ASSERT_TRUE(testing::waitUntil([&] { return settled(); }));
-    EXPECT_EQ(sheet->model().imageName(), QStringLiteral("Pasted image"));
+    EXPECT_EQ(sheet->modelForTesting().imageName(), QStringLiteral("Pasted image"));
     EXPECT_EQ(text(QStringLiteral("imageName")), QStringLiteral("Pasted image"));
 }
 
@@ -207,20 +209,20 @@ TEST_F(ExtractSheetTest, CameraPanelCapturesOnSpaceAndRetakeBringsANewCamera) {
     ASSERT_TRUE(testing::waitUntil(
         [&] { return sheet->cameraPanelForTesting() && camera && camera->startCalls == 1; }));
     camera->finishStart(true);
-    EXPECT_EQ(sheet->cameraPanelForTesting()->camera().state(), CameraController::State::running);
+    EXPECT_EQ(sheet->cameraPanelForTesting()->cameraForTesting().state(), CameraController::State::running);
     sheet->activateWindow();
     ASSERT_TRUE(testing::waitUntil([&] { return QApplication::activeWindow() == sheet.get(); }));
     QTest::keyClick(sheet.get(), Qt::Key_Space);
     EXPECT_EQ(camera->captureCalls, 1);
     camera->deliver(extracttest::bands({QColor(240, 160, 30), QColor(30, 30, 40)}, 1280, 720));
-    EXPECT_EQ(sheet->model().imageName(), QStringLiteral("Camera"));
+    EXPECT_EQ(sheet->modelForTesting().imageName(), QStringLiteral("Camera"));
     ASSERT_TRUE(testing::waitUntil([&] { return settled(); }));
     EXPECT_FALSE(sheet->cameraPanelForTesting());
 
     // A dropped image (any name but "Camera") does not replace the live camera.
     find<QAbstractButton>(QStringLiteral("retakeButton"))->click();
     ASSERT_TRUE(testing::waitUntil([&] { return sheet->cameraPanelForTesting() != nullptr; }));
-    EXPECT_EQ(sheet->cameraPanelForTesting()->camera().state(), CameraController::State::starting);
+    EXPECT_EQ(sheet->cameraPanelForTesting()->cameraForTesting().state(), CameraController::State::starting);
 }
 
 TEST_F(ExtractSheetTest, NoCameraSaysSo) {
@@ -248,8 +250,8 @@ TEST_F(ExtractSheetTest, Screenshots) {
                                           600, 400),
               .imageName = QStringLiteral("stripes.png")});
         ASSERT_TRUE(testing::waitUntil([&] { return settled(); }));
-        sheet->model().setNameColors(true);
-        sheet->model().toggleExcluded(sheet->model().extracted().back().color.hex());
+        sheet->modelForTesting().setNameColors(true);
+        sheet->modelForTesting().toggleExcluded(sheet->modelForTesting().extracted().back().color.hex());
         screenshot(QStringLiteral("extract-image-%1.png").arg(scheme));
         sheet.reset();
 
@@ -358,7 +360,7 @@ TEST_F(ExtractSheetTest, KeepsItsWidthAndItsControlsCanBeSeen) {
               .imageName = QStringLiteral("Screenshot of the marketing site's print stylesheet and email "
                                           "templates, second version.png")});
         ASSERT_TRUE(testing::waitUntil([&] { return settled(); }));
-        sheet->model().setNameColors(true);
+        sheet->modelForTesting().setNameColors(true);
         EXPECT_EQ(measured(QStringLiteral("image-long-name")), stylesheet);
         sheet.reset();
     }
@@ -443,7 +445,7 @@ TEST_F(ExtractSheetTest, TheRenderedTabSaysWhyThereIsNoScreenshot) {
         if (c.failure == Failure::unguarded)
             screenshot(QStringLiteral("extract-website-rendered-unguarded.png"));
         // A new fetch forgets the old reason.
-        sheet->model().fetchWebsite();
+        sheet->modelForTesting().fetchWebsite();
         fetcher.answer(WebsiteColors::Result{extracttest::entries(6), std::nullopt});
         EXPECT_EQ(text(QStringLiteral("webNoSnapshot")), QStringLiteral("No screenshot was produced."));
         sheet.reset();
@@ -469,7 +471,7 @@ protected:
             *state, realFetcher, ExtractRequest{.source = Source::website, .url = url}, [](const Palette&) {},
             nullptr);
         sheet->show();
-        return testing::waitUntil([&] { return !sheet->model().working(); }, 90000);
+        return testing::waitUntil([&] { return !sheet->modelForTesting().working(); }, 90000);
     }
 
     QString helper;
@@ -499,9 +501,9 @@ TEST_F(ExtractSheetWithHelperTest, TheHelpersReasonReachesTheRenderedTab) {
     else
         qunsetenv(variable);
     ASSERT_TRUE(ended);
-    ASSERT_FALSE(sheet->model().webColors().empty())
-        << sheet->model().error().value_or(QString()).toStdString();
-    EXPECT_FALSE(sheet->model().webSnapshot());
+    ASSERT_FALSE(sheet->modelForTesting().webColors().empty())
+        << sheet->modelForTesting().error().value_or(QString()).toStdString();
+    EXPECT_FALSE(sheet->modelForTesting().webSnapshot());
     find<QAbstractButton>(QStringLiteral("webTab1"))->click();
     EXPECT_EQ(text(QStringLiteral("webNoSnapshot")),
               ExtractSheetModel::noScreenshotText(root ? PageSnapshot::Failure::sandboxAsRoot
@@ -528,11 +530,11 @@ TEST_F(ExtractSheetWithHelperTest, APageStoppedByTheMemoryCeilingSaysSoAndKeepsI
     const bool ended = fetched(site.url("/page"));
     qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
     ASSERT_TRUE(ended);
-    EXPECT_FALSE(sheet->model().webSnapshot());
-    EXPECT_EQ(sheet->model().webTab(), ExtractSheetModel::WebTab::stylesheet);
+    EXPECT_FALSE(sheet->modelForTesting().webSnapshot());
+    EXPECT_EQ(sheet->modelForTesting().webTab(), ExtractSheetModel::WebTab::stylesheet);
     ASSERT_TRUE(testing::waitUntil([&] { return settled(); }));
     QStringList offered;
-    for (const auto& colour : sheet->model().extracted())
+    for (const auto& colour : sheet->modelForTesting().extracted())
         offered << colour.color.hex();
     EXPECT_TRUE(offered.contains(QStringLiteral("e63946")) && offered.contains(QStringLiteral("1d3557")))
         << offered.join(QLatin1Char(' ')).toStdString();
@@ -575,7 +577,7 @@ TEST_F(ExtractSheetTest, SheetClosedWhileChooseIsOpenGoesOnlyAfterThePanel) {
     dialogs.whileOpen = nullptr;
     EXPECT_TRUE(keptThroughout);
     ASSERT_TRUE(watched);
-    EXPECT_TRUE(watched->model().imageName().isEmpty()); // the closed sheet took nothing
+    EXPECT_TRUE(watched->modelForTesting().imageName().isEmpty()); // the closed sheet took nothing
     EXPECT_TRUE(deletedAfterwards(watched));
 
     // Deleted outright while the panel is open: nothing runs on it afterwards.

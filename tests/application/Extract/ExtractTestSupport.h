@@ -42,7 +42,7 @@ struct FakeFetcher {
     // pool) publish. A test of what happens meanwhile calls the completion.
     void answer(const WebsiteFetchOutcome& outcome) {
         fetches.last().completion(outcome);
-        ExtractionWork::waitForDone();
+        ExtractionWork::waitForDoneForTesting();
         QCoreApplication::processEvents();
     }
 };

@@ -170,7 +170,7 @@ TEST_F(ColorEditorTest, DraggingWritesContinuousValuesAndHoldsTheBounds) {
     QWidget* track = hue->trackForTesting();
     const int y = track->height() / 2;
     QTest::mousePress(track, Qt::LeftButton, Qt::NoModifier, QPoint(0, y));
-    EXPECT_TRUE(*hue->pressed());
+    EXPECT_TRUE(*hue->pressedForTesting());
     EXPECT_NEAR(written.last().hsb().h, 0, 1e-9);
     QTest::mouseMove(track, QPoint(10 + (track->width() - 20) / 4, y));
     EXPECT_NEAR(written.last().hsb().h, 90, 2);
@@ -179,7 +179,7 @@ TEST_F(ColorEditorTest, DraggingWritesContinuousValuesAndHoldsTheBounds) {
     ASSERT_EQ(values.count(), 1);
     EXPECT_DOUBLE_EQ(values.first().first().toDouble(), 360);
     QTest::mouseRelease(track, Qt::LeftButton, Qt::NoModifier, QPoint(track->width() + 40, y));
-    EXPECT_FALSE(*hue->pressed());
+    EXPECT_FALSE(*hue->pressedForTesting());
     // The other channels stay as they were read.
     EXPECT_NEAR(written.last().hsb().s, 0.5, 1e-9);
     EXPECT_NEAR(written.last().hsb().b, 0.5, 1e-9);
@@ -194,13 +194,13 @@ TEST_F(ColorEditorTest, PressedKnobStaysVisible) {
     QWidget* track = red->trackForTesting();
     const QPoint knobCentre(10, track->height() / 2);
     QTest::mousePress(track, Qt::LeftButton, Qt::NoModifier, knobCentre);
-    ASSERT_TRUE(*red->pressed());
+    ASSERT_TRUE(*red->pressedForTesting());
     ASSERT_TRUE(testing::waitUntil([&] { return red->knobScaleForTesting() > 1.29; }, 2000));
     const QImage pressed = track->grab().toImage();
     pressed.save(testing::artifactPath(QStringLiteral("channel-slider-pressed.png")));
     EXPECT_GT(qGray(pressed.pixel(knobCentre)), 200);
     QTest::mouseRelease(track, Qt::LeftButton, Qt::NoModifier, knobCentre);
-    EXPECT_FALSE(*red->pressed());
+    EXPECT_FALSE(*red->pressedForTesting());
 }
 
 } // namespace

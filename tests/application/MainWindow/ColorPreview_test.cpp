@@ -32,8 +32,8 @@ TEST_F(ColorPreviewTest, ClickingCopiesTheStoredColourNotTheSimulatedOne) {
         pasteboard.contents.clear();
         QTest::mouseClick(&preview, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
         EXPECT_EQ(pasteboard.contents, QStringLiteral("#FF0000"));
-        EXPECT_EQ(state->lastCopied(), QStringLiteral("#FF0000"));
-        EXPECT_EQ(state->lastCopiedColor(), red);
+        EXPECT_EQ(state->lastCopiedForTesting(), QStringLiteral("#FF0000"));
+        EXPECT_EQ(state->lastCopiedColorForTesting(), red);
         EXPECT_EQ(hudShows(), c.hud ? 1 : 0);
         EXPECT_EQ(soundsPlayed(),
                   c.sound ? QList<Sounds::Event>{Sounds::Event::copy} : QList<Sounds::Event>{});

@@ -159,16 +159,16 @@ TEST_F(DesignSystemTest, FootnoteCountsHuesAndFollowsTheSeeds) {
 }
 
 TEST_F(DesignSystemTest, GeneratesOncePerChangeNotPerRead) {
-    const int before = page->generations();
+    const int before = page->generationsForTesting();
     for (int i = 0; i < 5; ++i)
         (void)page->scales();
     (void)page->footnote();
-    EXPECT_EQ(page->generations(), before);
+    EXPECT_EQ(page->generationsForTesting(), before);
     model->setSystemGamut(DesignSystemGenerator::Gamut::displayP3);
-    EXPECT_EQ(page->generations(), before + 1);
+    EXPECT_EQ(page->generationsForTesting(), before + 1);
     model->setSystemGamut(DesignSystemGenerator::Gamut::displayP3); // unchanged
     model->setSystemName(QStringLiteral("Named"));                  // no input of the generator
-    EXPECT_EQ(page->generations(), before + 1);
+    EXPECT_EQ(page->generationsForTesting(), before + 1);
 }
 
 TEST_F(DesignSystemTest, SaveMakesOnePaletteWithOneChildPerScale) {
@@ -270,13 +270,13 @@ TEST_F(DesignSystemWindow, ThePageShowsSeedsStripsAndTurnsToUpdateAfterSaving) {
         testing::waitUntil([&] { return (page = window().findChild<DesignSystemPage*>()) != nullptr; }));
     EXPECT_EQ(page->chips().size(), 2);
     EXPECT_EQ(page->stripsForTesting().size(), qsizetype(page->pageModelForTesting().scales().size()));
-    EXPECT_TRUE(page->hues()->button(12)->isChecked());
+    EXPECT_TRUE(page->huesForTesting()->button(12)->isChecked());
     EXPECT_EQ(page->nameFieldForTesting()->placeholderText(), page->pageModelForTesting().systemName());
-    EXPECT_EQ(page->saveControlForTesting()->button()->text(), QStringLiteral("Save as palette"));
+    EXPECT_EQ(page->saveControlForTesting()->buttonForTesting()->text(), QStringLiteral("Save as palette"));
 
     // A hue count outside the three choices checks none of them.
     model().setSystemHueCount(10);
-    EXPECT_EQ(page->hues()->checkedButton(), nullptr);
+    EXPECT_EQ(page->huesForTesting()->checkedButton(), nullptr);
     model().setSystemHueCount(12);
 
     // The failed paste shows its line.
@@ -287,10 +287,10 @@ TEST_F(DesignSystemWindow, ThePageShowsSeedsStripsAndTurnsToUpdateAfterSaving) {
 
     // Narrower: the lines wrap and every control stays on the page.
     ASSERT_TRUE(place(QRect(available().topLeft() + QPoint(20, 20), QSize(720, 760))));
-    EXPECT_TRUE(testing::waitUntil([&] { return !page->controls()->isWideForTesting(); }));
+    EXPECT_TRUE(testing::waitUntil([&] { return !page->controlsForTesting()->isWideForTesting(); }));
     const QRect content = page->rect();
     for (QWidget* control :
-         std::initializer_list<QWidget*>{page->nameFieldForTesting(), page->hues()->button(16)}) {
+         std::initializer_list<QWidget*>{page->nameFieldForTesting(), page->huesForTesting()->button(16)}) {
         const QRect at(control->mapTo(page, QPoint(0, 0)), control->size());
         EXPECT_TRUE(content.contains(at)) << control->objectName().toStdString();
     }
@@ -309,7 +309,7 @@ TEST_F(DesignSystemWindow, ThePageShowsSeedsStripsAndTurnsToUpdateAfterSaving) {
     EXPECT_FALSE(menu.actions().last()->isEnabled());
     EXPECT_TRUE(isDestructive(menu.actions().last()));
 
-    page->saveControlForTesting()->button()->click();
+    page->saveControlForTesting()->buttonForTesting()->click();
     const auto id = model().systemSourceID();
     ASSERT_TRUE(id);
     ASSERT_TRUE(testing::waitUntil([&] { return model().route() == MainWindowRoute::palette(*id); }));
@@ -317,7 +317,7 @@ TEST_F(DesignSystemWindow, ThePageShowsSeedsStripsAndTurnsToUpdateAfterSaving) {
     model().setRoute(MainWindowRoute::system());
     ASSERT_TRUE(
         testing::waitUntil([&] { return (page = window().findChild<DesignSystemPage*>()) != nullptr; }));
-    EXPECT_EQ(page->saveControlForTesting()->button()->text(), QStringLiteral("Update palette"));
+    EXPECT_EQ(page->saveControlForTesting()->buttonForTesting()->text(), QStringLiteral("Update palette"));
     EXPECT_TRUE(page->editingLineForTesting()->isVisibleTo(page));
     screenshot(QStringLiteral("design-system-page-editing-1040.png"));
 }

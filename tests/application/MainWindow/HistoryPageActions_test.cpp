@@ -22,7 +22,7 @@ protected:
                 Swatch(QUuid::createUuid(), color, QString(), QString(), clock.now().addSecs(-60 * minutes)));
         library->flush();
         store->save(History(entries, 200));
-        library->reloadFromStore();
+        library->reloadFromStoreForTesting();
         testing::nextEventLoopPass();
         return library->history().entries;
     }
@@ -42,7 +42,7 @@ TEST_F(HistoryPageActionsTest, GroupsByDayThenMonth) {
     clock.advance(33LL * 24 * 3600 * 1000); // 5 March 2025, 09:30 UTC
     const auto picks =
         pickedAgo({{srgb8(1, 2, 3), 5}, {srgb8(4, 5, 6), 24 * 60}, {srgb8(7, 8, 9), 33 * 24 * 60}});
-    const auto groups = HistoryPage::groups(*library, clock.now());
+    const auto groups = HistoryPage::groupsForTesting(*library, clock.now());
     QStringList titles;
     for (const auto& group : groups)
         titles << group.title;

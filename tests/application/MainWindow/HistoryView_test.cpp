@@ -46,14 +46,15 @@ protected:
                         200);
         library->flush();
         store->save(history);
-        library->reloadFromStore();
+        library->reloadFromStoreForTesting();
         testing::nextEventLoopPass();
         return library->history().entries;
     }
     static void clickPick(HistoryView& view, const QUuid& id, Qt::KeyboardModifiers modifiers = {}) {
-        const auto tile = view.grid()->tileInViewportForTesting(id);
+        const auto tile = view.gridForTesting()->tileInViewportForTesting(id);
         ASSERT_TRUE(tile);
-        QTest::mouseClick(view.grid()->viewport(), Qt::LeftButton, modifiers, tile->center().toPoint());
+        QTest::mouseClick(view.gridForTesting()->viewport(), Qt::LeftButton, modifiers,
+                          tile->center().toPoint());
     }
     std::unique_ptr<HistoryView> page(int width) {
         auto view = std::make_unique<HistoryView>(*state, *model, nullptr, &clock);
@@ -73,7 +74,7 @@ TEST_F(HistoryViewTest, GroupsPicksByDayInTheGridAndListsThemWhenNarrow) {
     EXPECT_EQ(view->groupTitlesForTesting()[1], "Yesterday");
     EXPECT_EQ(view->groupTitlesForTesting()[2], library->history().grouped(clock.now())[2].title);
     QList<Swatch> shown;
-    for (const SwatchGridSection& section : view->grid()->sections())
+    for (const SwatchGridSection& section : view->gridForTesting()->sections())
         shown += section.swatches.toList();
     ASSERT_EQ(shown.size(), 4);
     for (int i = 0; i < 4; ++i)
@@ -90,7 +91,7 @@ TEST_F(HistoryViewTest, GroupsPicksByDayInTheGridAndListsThemWhenNarrow) {
     model->setSelectedSwatchIDs({});
     view->resize(430, 520);
     EXPECT_TRUE(testing::waitUntil([&] { return view->showsListForTesting(); }));
-    SwatchList* list = view->list();
+    SwatchList* list = view->listForTesting();
     QStringList headers;
     for (int row = 0; row < list->count(); ++row)
         if (list->item(row)->data(SwatchList::headerRole).toBool()) headers << list->item(row)->text();
@@ -158,20 +159,20 @@ TEST_F(HistoryViewTest, InspectorShowsOnePickOrTheMultiSelection) {
               "#" + picks[0].color.hex()); // lower case, unlike the tile caption
     EXPECT_EQ(one->hexLabelForTesting()->text(), one->hexLabelForTesting()->text().toLower());
     EXPECT_EQ(ProfileBadge::textFor(picks[0].color.source), "Display P3");
-    EXPECT_FALSE(one->badge()->text().isEmpty());
+    EXPECT_FALSE(one->badgeForTesting()->text().isEmpty());
     EXPECT_TRUE(testing::waitUntil([&] { return one->hexLabelForTesting()->isVisible(); }));
     QTest::qWait(30); // let the column lay out before the picture
     pane.grab().save(artifactPath("history-inspector.png"));
     model->setSelectedSwatchIDs({picks[1].id});
     auto* srgb = pane.findChild<HistoryInspector*>();
     ASSERT_TRUE(srgb);
-    EXPECT_TRUE(srgb->badge()->text().isEmpty());
+    EXPECT_TRUE(srgb->badgeForTesting()->text().isEmpty());
 
     model->setSelectedSwatchIDs({picks[0].id, picks[1].id, picks[2].id});
     auto* many = pane.findChild<MultiSelectionInspector*>();
     ASSERT_TRUE(many);
     EXPECT_EQ(many->countLabelForTesting()->text(), "3 colors selected");
-    EXPECT_EQ(many->tiles().size(), 3);
+    EXPECT_EQ(many->tilesForTesting().size(), 3);
     EXPECT_FALSE(many->movePullDownForTesting());
     EXPECT_EQ(many->deleteButtonForTesting()->text(), "Remove from recent picks…");
     EXPECT_TRUE(testing::waitUntil([&] { return many->countLabelForTesting()->isVisible(); }));
@@ -192,7 +193,7 @@ TEST_F(HistoryViewTest, InspectorShowsOnePickOrTheMultiSelection) {
 TEST_F(HistoryViewTest, GridSelectsDeletesAndDragsLikeAPalettePage) {
     const auto picks = spanningPicks();
     auto view = page(900);
-    SwatchGrid* grid = view->grid();
+    SwatchGrid* grid = view->gridForTesting();
     clickPick(*view, picks[0].id);
     clickPick(*view, picks[2].id, Qt::ControlModifier);
     EXPECT_EQ(model->selectedSwatchIDs(), (QSet{picks[0].id, picks[2].id}));
@@ -235,7 +236,7 @@ TEST_F(HistoryViewTest, PicksRemovalsAndUndoLeaveThePageAsAFreshOneShowsIt) {
     auto view = page(900);
     const auto described = [](const HistoryView& page) {
         QStringList out;
-        for (const SwatchGridSection& section : page.grid()->sections()) {
+        for (const SwatchGridSection& section : page.gridForTesting()->sections()) {
             QStringList ids;
             for (const Swatch& swatch : section.swatches)
                 ids << swatch.id.toString() + swatch.name;
@@ -249,7 +250,7 @@ TEST_F(HistoryViewTest, PicksRemovalsAndUndoLeaveThePageAsAFreshOneShowsIt) {
         fresh.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&fresh));
         EXPECT_EQ(described(*view), described(fresh));
-        EXPECT_EQ(view->grid()->frames(), fresh.grid()->frames());
+        EXPECT_EQ(view->gridForTesting()->frames(), fresh.gridForTesting()->frames());
         return described(*view) == described(fresh);
     };
 
@@ -319,10 +320,10 @@ TEST_F(HistoryViewTest, APickRepaintsItsDayAndTheScreenMatchesAWholePaint) {
     }
     library->flush();
     store->save(History(entries, 200));
-    library->reloadFromStore();
+    library->reloadFromStoreForTesting();
     testing::nextEventLoopPass();
     auto view = page(900);
-    SwatchGrid* grid = view->grid();
+    SwatchGrid* grid = view->gridForTesting();
     ASSERT_FALSE(view->showsListForTesting());
     ASSERT_GT(grid->gridLayoutForTesting().sections()[0].columns, 6);
     QWidget* viewport = grid->viewport();

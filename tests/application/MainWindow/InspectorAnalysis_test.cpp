@@ -153,8 +153,8 @@ TEST_F(InspectorAnalysisTest, NearestRowCopiesTheNameAndMarksItForOneSecond) {
     row->resize(300, 34);
     QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, QPoint(150, 17));
     EXPECT_EQ(pasteboard.contents, QStringLiteral("Signal"));
-    EXPECT_EQ(state->lastCopied(), QStringLiteral("Signal"));
-    EXPECT_FALSE(state->lastCopiedColor().has_value());
+    EXPECT_EQ(state->lastCopiedForTesting(), QStringLiteral("Signal"));
+    EXPECT_FALSE(state->lastCopiedColorForTesting().has_value());
     EXPECT_EQ(soundsPlayed(), QList<Sounds::Event>{Sounds::Event::copy});
     EXPECT_EQ(hudShows(), 0);
     EXPECT_EQ(row->distanceTextForTesting(), QStringLiteral("Copied"));
@@ -195,11 +195,11 @@ TEST_F(InspectorAnalysisTest, FormatsCardFollowsThePreferencesAndOpensTheSheet) 
     InspectorStack stack;
     ColorAnalysisSections sections(*state, stack, ColorValue::sRGB8(1, 2, 3), std::nullopt);
     ASSERT_FALSE(sections.formatRowsForTesting().isEmpty());
-    EXPECT_EQ(sections.formatRowsForTesting().first()->format().id, QStringLiteral("name"));
+    EXPECT_EQ(sections.formatRowsForTesting().first()->formatForTesting().id, QStringLiteral("name"));
     const auto before = sections.formatRowsForTesting().size();
     settings.setShowP3Readout(true);
     ASSERT_EQ(sections.formatRowsForTesting().size(), before + 1);
-    EXPECT_EQ(sections.formatRowsForTesting().last()->format().id, QStringLiteral("css-p3"));
+    EXPECT_EQ(sections.formatRowsForTesting().last()->formatForTesting().id, QStringLiteral("css-p3"));
 
     EXPECT_EQ(sections.allFormatsButtonForTesting()->text(), QStringLiteral("All formats…"));
     sections.allFormatsButtonForTesting()->click();

@@ -117,8 +117,8 @@ TEST_P(DesignSystemLooks, ChosenHueCountStandsOut) {
     const QImage image = window().grab().toImage();
     image.save(artifact(QStringLiteral("design-system"), GetParam()));
 
-    ASSERT_TRUE(page->hues()->button(12)->isChecked());
-    EXPECT_GE(testing::chosenSegmentContrast(&window(), image, page->hues()->buttons()), 2.0);
+    ASSERT_TRUE(page->huesForTesting()->button(12)->isChecked());
+    EXPECT_GE(testing::chosenSegmentContrast(&window(), image, page->huesForTesting()->buttons()), 2.0);
     EXPECT_EQ(testing::lines(testing::faintIndicators(&window(), image)), "");
     EXPECT_EQ(testing::lines(testing::textsPastTheirWidget(page)), "");
 }

@@ -80,7 +80,7 @@ TEST_F(WindowTest, F2OnASelectedSwatchOpensItsNameForTyping) {
         {SwatchLayout::grid, 640, ColumnVisibility::detailOnly, "Noon", Placement::overPage,
          Placement::hidden},
     };
-    DetailColumn* detail = controller->view()->detail();
+    DetailColumn* detail = controller->viewForTesting()->detail();
     for (const auto& c : cases) {
         ASSERT_TRUE(place(QRect(40, 40, c.width, 780)));
         model().setColumns(c.columns);

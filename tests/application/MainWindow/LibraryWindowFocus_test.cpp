@@ -24,7 +24,7 @@ protected:
     // The controls that take the focus from Tab: each is reached on the way round.
     QList<QWidget*> focusable() {
         QList<QWidget*> controls;
-        for (QWidget* control : testing::actionableControls(controller->view()))
+        for (QWidget* control : testing::actionableControls(controller->viewForTesting()))
             if (control->focusPolicy() & Qt::TabFocus) controls << control;
         return controls;
     }
@@ -43,14 +43,14 @@ TEST_P(LibraryWindowFocus, EveryStopShowsItsFocusMark) {
     window().showNormal();
     window().resize(1200, 760);
     model().setSelectedSwatchIDs({crimson.id});
-    DetailColumn* detail = controller->view()->detail();
+    DetailColumn* detail = controller->viewForTesting()->detail();
     ASSERT_TRUE(testing::waitUntil(
-        [&] { return detail->inspectorVisibleForTesting() && detail->inspector()->isVisible(); }));
+        [&] { return detail->inspectorVisibleForTesting() && detail->inspectorForTesting()->isVisible(); }));
     window().activateWindow();
     ASSERT_TRUE(testing::waitUntil([&] { return window().isActiveWindow(); }));
 
     // The sidebar first: its list is where the walk starts and ends.
-    QWidget* sidebarList = controller->view()->findChild<Sidebar*>()->list();
+    QWidget* sidebarList = controller->viewForTesting()->findChild<Sidebar*>()->listForTesting();
     const auto walk = [&](const QString& name) {
         sidebarList->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(testing::waitUntil([&] { return sidebarList->hasFocus(); }));
@@ -64,14 +64,14 @@ TEST_P(LibraryWindowFocus, EveryStopShowsItsFocusMark) {
             << name.toStdString() << " stops: " << testing::lines(names);
         // Tab follows the columns: the sidebar, the page, the inspector,
         // also for a page made after the inspector.
-        DetailColumn* detail = controller->view()->detail();
+        DetailColumn* detail = controller->viewForTesting()->detail();
         QList<int> columns;
         for (const auto& stop : stops.mid(0, stops.size() - 1)) // the last is the first again
             if (sidebarList->parentWidget()->isAncestorOf(stop.widget))
                 columns << 0;
             else if (detail->pageForTesting()->isAncestorOf(stop.widget))
                 columns << 1;
-            else if (detail->inspector()->isAncestorOf(stop.widget))
+            else if (detail->inspectorForTesting()->isAncestorOf(stop.widget))
                 columns << 2;
         EXPECT_TRUE(std::is_sorted(columns.cbegin(), columns.cend()) && columns.contains(1) &&
                     columns.contains(2))
@@ -97,7 +97,7 @@ TEST_P(LibraryWindowFocus, EveryStopOfTheOtherPagesShowsItsFocusMark) {
     window().resize(1200, 760);
     window().activateWindow();
     ASSERT_TRUE(testing::waitUntil([&] { return window().isActiveWindow(); }));
-    QWidget* sidebarList = controller->view()->findChild<Sidebar*>()->list();
+    QWidget* sidebarList = controller->viewForTesting()->findChild<Sidebar*>()->listForTesting();
     for (const auto& [name, route] : {std::pair{QStringLiteral("history"), MainWindowRoute::history()},
                                       {QStringLiteral("scale"), MainWindowRoute::scale()},
                                       {QStringLiteral("system"), MainWindowRoute::system()}}) {
@@ -105,9 +105,10 @@ TEST_P(LibraryWindowFocus, EveryStopOfTheOtherPagesShowsItsFocusMark) {
         if (route == MainWindowRoute::history())
             model().setSelectedSwatchIDs({library->history().entries[0].id});
         // The inspector slides out of the generator pages first.
-        DetailColumn* detail = controller->view()->detail();
-        ASSERT_TRUE(testing::waitUntil(
-            [&] { return detail->inspector()->isVisible() == detail->inspectorVisibleForTesting(); }));
+        DetailColumn* detail = controller->viewForTesting()->detail();
+        ASSERT_TRUE(testing::waitUntil([&] {
+            return detail->inspectorForTesting()->isVisible() == detail->inspectorVisibleForTesting();
+        }));
         testing::waitUntil([] { return false; }, DetailColumn::slideMilliseconds + 50);
         sidebarList->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(testing::waitUntil([&] { return sidebarList->hasFocus(); }));

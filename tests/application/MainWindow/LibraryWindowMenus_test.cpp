@@ -54,10 +54,12 @@ protected:
         window().resize(1200, 640);
         ASSERT_TRUE(testing::waitUntil([this] { return page() && page()->width() >= 480; }));
     }
-    PaletteView* page() { return qobject_cast<PaletteView*>(controller->view()->detail()->pageForTesting()); }
+    PaletteView* page() {
+        return qobject_cast<PaletteView*>(controller->viewForTesting()->detail()->pageForTesting());
+    }
     QList<Swatch> swatches() { return library->palette(root.id)->swatches.toList(); }
     QPoint tileCentre(const QUuid& id) {
-        return page()->grid()->tileInViewportForTesting(id)->center().toPoint();
+        return page()->gridForTesting()->tileInViewportForTesting(id)->center().toPoint();
     }
     void contextMenuOn(QWidget* target, const QPoint& at) {
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
@@ -65,10 +67,10 @@ protected:
     }
     void gridMenu(const QUuid& id, const QStringList& path) {
         testing::chooseWhenOpen(path);
-        contextMenuOn(page()->grid()->viewport(), tileCentre(id));
+        contextMenuOn(page()->gridForTesting()->viewport(), tileCentre(id));
     }
     void listMenu(const QUuid& id, const QStringList& path) {
-        SwatchList* list = page()->list();
+        SwatchList* list = page()->listForTesting();
         testing::chooseWhenOpen(path);
         emit list->customContextMenuRequested(list->visualItemRect(list->item(list->rowOf(id))).center());
     }
@@ -85,7 +87,7 @@ TEST_F(LibraryWindowMenus, ItemsThatReplaceThePageRunAfterItsMenuHasClosed) {
     EXPECT_EQ(library->undoManager().undoActionName(), QStringLiteral("New Palette"));
 
     model().setRoute(MainWindowRoute::palette(root.id));
-    ASSERT_TRUE(testing::waitUntil([&] { return page() && page()->grid()->isVisible(); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return page() && page()->gridForTesting()->isVisible(); }));
     gridMenu(crimson.id, {QStringLiteral("Generate scale")});
     EXPECT_TRUE(testing::waitUntil([&] { return model().route() == MainWindowRoute::scale(); }));
     EXPECT_EQ(model().generatorName(), QStringLiteral("Crimson"));
@@ -116,14 +118,14 @@ TEST_F(LibraryWindowMenus, ItemsThatReplaceThePageRunAfterItsMenuHasClosed) {
 }
 
 TEST_F(LibraryWindowMenus, EverySidebarRowMenuItemDoesItsJob) {
-    auto* sidebar = qobject_cast<Sidebar*>(controller->view()->sidebar());
+    auto* sidebar = qobject_cast<Sidebar*>(controller->viewForTesting()->sidebar());
     ASSERT_TRUE(sidebar);
     const auto rowMenu = [&](const QString& title) {
         const int row = sidebar->rowOf(MainWindowRoute::palette(root.id));
         ASSERT_GE(row, 0);
         testing::chooseWhenOpen({title});
-        emit sidebar->list()->customContextMenuRequested(
-            sidebar->list()->visualItemRect(sidebar->list()->item(row)).center());
+        emit sidebar->listForTesting()->customContextMenuRequested(
+            sidebar->listForTesting()->visualItemRect(sidebar->listForTesting()->item(row)).center());
     };
     rowMenu(QStringLiteral("Rename"));
     QLineEdit* field = nullptr;
@@ -198,7 +200,7 @@ TEST_F(LibraryWindowMenus, RenamingInTheListKeepsTheFieldInUse) {
 
 TEST_F(LibraryWindowMenus, EditMenuCopyAndSelectAllReachTheGridAndTheList) {
     const QList<Swatch> all = swatches();
-    SwatchGrid* grid = page()->grid();
+    SwatchGrid* grid = page()->gridForTesting();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, tileCentre(all[2].id));
     // The Edit menu finds these slots on the focused widget.
     ASSERT_GE(grid->metaObject()->indexOfMethod("copy()"), 0);
@@ -213,15 +215,15 @@ TEST_F(LibraryWindowMenus, EditMenuCopyAndSelectAllReachTheGridAndTheList) {
     ASSERT_TRUE(testing::waitUntil([&] { return page() && page()->showsList(); }));
     model().setSelectedSwatchIDs({all[0].id});
     pasteboard.setText(QString());
-    QMetaObject::invokeMethod(page()->list(), "copy");
+    QMetaObject::invokeMethod(page()->listForTesting(), "copy");
     EXPECT_TRUE(testing::waitUntil(
         [&] { return pasteboard.text().contains(all[0].color.hex(), Qt::CaseInsensitive); }));
-    QMetaObject::invokeMethod(page()->list(), "selectAll");
+    QMetaObject::invokeMethod(page()->listForTesting(), "selectAll");
     EXPECT_EQ(model().selectedSwatchIDs().size(), 4);
 }
 
 TEST_F(LibraryWindowMenus, DropsOnEmptyGridSpaceAreThePagesAndFilesPassUp) {
-    SwatchGrid* grid = page()->grid();
+    SwatchGrid* grid = page()->gridForTesting();
     QWidget* viewport = grid->viewport();
     const QPoint empty(viewport->width() - 6, tileCentre(swatches()[0].id).y());
     ASSERT_FALSE(grid->swatchAt(empty));
@@ -282,7 +284,7 @@ TEST_F(LibraryWindowMenus, DropsOnEmptyGridSpaceAreThePagesAndFilesPassUp) {
     model().setSwatchLayout(SwatchLayout::list);
     model().setRoute(MainWindowRoute::palette(root.id));
     ASSERT_TRUE(testing::waitUntil([&] { return page() && page()->showsList(); }));
-    QWidget* rows = page()->list()->viewport();
+    QWidget* rows = page()->listForTesting()->viewport();
     QDragEnterEvent enter(QPoint(20, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(rows, &enter);
     EXPECT_TRUE(enter.isAccepted());
@@ -292,7 +294,7 @@ TEST_F(LibraryWindowMenus, DropsOnEmptyGridSpaceAreThePagesAndFilesPassUp) {
 }
 
 TEST_F(LibraryWindowMenus, AScreenReaderSeesEveryTileAndTheOpenButton) {
-    SwatchGrid* grid = page()->grid();
+    SwatchGrid* grid = page()->gridForTesting();
     model().setSelectedSwatchIDs({swatches()[0].id});
     QAccessibleInterface* area = QAccessible::queryAccessibleInterface(grid);
     ASSERT_TRUE(area);

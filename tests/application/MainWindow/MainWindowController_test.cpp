@@ -72,7 +72,7 @@ TEST_F(WindowTest, TheContentKeepsItsMinimumSize) {
     window().resize(200, 150);
     QCoreApplication::processEvents();
     EXPECT_GE(window().width(), 640);
-    EXPECT_GE(controller->view()->height(), 400);
+    EXPECT_GE(controller->viewForTesting()->height(), 400);
     EXPECT_GE(window().height(), 400 + window().findChild<QToolBar*>()->height());
 }
 
@@ -96,7 +96,7 @@ TEST_F(WindowTest, ShowingAMinimisedWindowRestoresAndRaisesIt) {
 TEST_F(WindowTest, TheInspectorColumnNeedsWidthARouteAndTheUsersWish) {
     open().show();
     ASSERT_TRUE(shownAndExposed());
-    DetailColumn* detail = controller->view()->detail();
+    DetailColumn* detail = controller->viewForTesting()->detail();
     window().showNormal();
     window().resize(1200, 700);
     ASSERT_TRUE(testing::waitUntil([&] { return detail->width() >= 900; }));
@@ -114,17 +114,19 @@ TEST_F(WindowTest, TheInspectorColumnNeedsWidthARouteAndTheUsersWish) {
     controller->toolbarForTesting()->inspectorButtonForTesting()->trigger();
     EXPECT_FALSE(model().inspectorShown());
     EXPECT_FALSE(detail->inspectorVisibleForTesting());
-    EXPECT_TRUE(testing::waitUntil([&] { return !detail->inspector()->isVisible(); })); // after sliding out
+    EXPECT_TRUE(
+        testing::waitUntil([&] { return !detail->inspectorForTesting()->isVisible(); })); // after sliding out
     controller->toolbarForTesting()->inspectorButtonForTesting()->trigger();
     EXPECT_TRUE(detail->inspectorVisibleForTesting());
-    EXPECT_TRUE(detail->inspector()->isVisible());
+    EXPECT_TRUE(detail->inspectorForTesting()->isVisible());
     // It slides in over the page, which makes room for it once it is in.
-    EXPECT_GT(detail->inspector()->x(), detail->width() - 340);
+    EXPECT_GT(detail->inspectorForTesting()->x(), detail->width() - 340);
     EXPECT_EQ(detail->pageForTesting()->width(), detail->width());
-    EXPECT_TRUE(testing::waitUntil([&] { return detail->inspector()->x() == detail->width() - 340; }));
+    EXPECT_TRUE(
+        testing::waitUntil([&] { return detail->inspectorForTesting()->x() == detail->width() - 340; }));
     EXPECT_TRUE(
         testing::waitUntil([&] { return detail->pageForTesting()->width() == detail->width() - 341; }));
-    EXPECT_EQ(detail->inspector()->width(), 340);
+    EXPECT_EQ(detail->inspectorForTesting()->width(), 340);
 
     // Narrowing hides the column without changing what the user asked for.
     window().resize(800, 700);
@@ -137,19 +139,19 @@ TEST_F(WindowTest, TheInspectorColumnNeedsWidthARouteAndTheUsersWish) {
     controller->toolbarForTesting()->inspectorButtonForTesting()->trigger();
     EXPECT_EQ(detail->inspectorPlacementForTesting(), InspectorRules::Placement::overPage);
     EXPECT_TRUE(testing::waitUntil([&] {
-        return detail->inspector()->x() == detail->width() - 340 &&
+        return detail->inspectorForTesting()->x() == detail->width() - 340 &&
                detail->pageForTesting()->width() == detail->width();
     }));
     controller->toolbarForTesting()->inspectorButtonForTesting()->trigger();
     EXPECT_FALSE(detail->inspectorVisibleForTesting());
-    EXPECT_TRUE(testing::waitUntil([&] { return !detail->inspector()->isVisible(); }));
+    EXPECT_TRUE(testing::waitUntil([&] { return !detail->inspectorForTesting()->isVisible(); }));
     EXPECT_TRUE(model().inspectorShown());
-    QWidget* sidebarList = controller->view()->findChild<Sidebar*>()->list();
+    QWidget* sidebarList = controller->viewForTesting()->findChild<Sidebar*>()->listForTesting();
     sidebarList->setFocus();
     ASSERT_TRUE(testing::waitUntil([&] { return sidebarList->hasFocus(); }));
     controller->toolbarForTesting()->inspectorButtonForTesting()->trigger();
-    ASSERT_TRUE(detail->inspector()->isVisible());
-    detail->inspector()->setFocus();
+    ASSERT_TRUE(detail->inspectorForTesting()->isVisible());
+    detail->inspectorForTesting()->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(detail->inspectorVisibleForTesting());
     EXPECT_TRUE(sidebarList->hasFocus());
@@ -176,7 +178,7 @@ TEST_F(WindowTest, ANameFieldAskedForBeforeTheWindowIsBuiltOpensWithIt) {
     MainWindowController& windowController = open();
     windowController.model().setRenameRequest(palette.id);
     windowController.show(MainWindowRoute::palette(palette.id));
-    auto* sidebar = windowController.view()->findChild<Sidebar*>();
+    auto* sidebar = windowController.viewForTesting()->findChild<Sidebar*>();
     ASSERT_NE(sidebar, nullptr);
     EXPECT_EQ(sidebar->treeForTesting().renamingID(), palette.id);
     EXPECT_FALSE(windowController.model().renameRequest());
@@ -191,12 +193,12 @@ TEST_F(WindowTest, ANameFieldAskedForBeforeTheWindowIsBuiltOpensWithIt) {
 // content follows on the next turn, or at once when a change needs it.
 TEST_F(WindowTest, TheInspectorsContentFollowsTheFirstFrameOrComesWhenNeeded) {
     open().show();
-    InspectorPane* inspector = controller->view()->detail()->inspector();
+    InspectorPane* inspector = controller->viewForTesting()->detail()->inspectorForTesting();
     EXPECT_FALSE(inspector->contentBuiltForTesting());
     EXPECT_EQ(inspector->findChild<QWidget*>(QStringLiteral("inspector.empty")), nullptr);
     ASSERT_TRUE(shownAndExposed());
     ASSERT_TRUE(testing::waitUntil([&] { return inspector->contentBuiltForTesting(); }));
-    EXPECT_EQ(inspector->shown().kind, InspectorRules::Content::Kind::noHistorySelection);
+    EXPECT_EQ(inspector->shownForTesting().kind, InspectorRules::Content::Kind::noHistorySelection);
     auto* empty = inspector->findChild<QWidget*>(QStringLiteral("inspector.empty"));
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(testing::waitUntil([&] { return empty->isVisible(); }));
@@ -208,11 +210,11 @@ TEST_F(WindowTest, TheInspectorsContentFollowsTheFirstFrameOrComesWhenNeeded) {
     open();
     model().setRoute(MainWindowRoute::palette(palette.id));
     controller->show();
-    inspector = controller->view()->detail()->inspector();
+    inspector = controller->viewForTesting()->detail()->inspectorForTesting();
     EXPECT_FALSE(inspector->contentBuiltForTesting());
     model().setSelectedSwatchIDs({QUuid::createUuid()});
     EXPECT_TRUE(inspector->contentBuiltForTesting());
-    EXPECT_EQ(inspector->shown().kind, InspectorRules::Content::Kind::noPaletteSelection);
+    EXPECT_EQ(inspector->shownForTesting().kind, InspectorRules::Content::Kind::noPaletteSelection);
 }
 
 // A first launch maps the window before the launch sequence and builds its
@@ -225,11 +227,12 @@ TEST_F(WindowTest, AnEarlyWindowIsTakenOverAndItsContentIsInItsFirstFrame) {
     open().adoptWindow(std::move(early));
     controller->show();
     // Shown before the event loop could paint: nothing waits for a later turn.
-    EXPECT_TRUE(controller->view()->isVisible());
+    EXPECT_TRUE(controller->viewForTesting()->isVisible());
     EXPECT_TRUE(controller->toolbarForTesting()->bar()->isVisible());
     ASSERT_TRUE(shownAndExposed());
-    EXPECT_TRUE(testing::waitUntil(
-        [this] { return controller->view()->detail()->inspector()->contentBuiltForTesting(); }));
+    EXPECT_TRUE(testing::waitUntil([this] {
+        return controller->viewForTesting()->detail()->inspectorForTesting()->contentBuiltForTesting();
+    }));
     EXPECT_TRUE(testing::waitUntil([this] { return near(window().frameGeometry(), available()); }));
     screenshot(QStringLiteral("library-window-early-first-frame.png"));
 
@@ -239,7 +242,7 @@ TEST_F(WindowTest, AnEarlyWindowIsTakenOverAndItsContentIsInItsFirstFrame) {
     QObject::connect(controller.get(), &MainWindowController::firstFrameShown, [&] { firstFrame = true; });
     ASSERT_TRUE(testing::waitUntil([&] { return firstFrame; }));
     controller->show();
-    EXPECT_TRUE(controller->view()->detail()->inspector()->contentBuiltForTesting());
+    EXPECT_TRUE(controller->viewForTesting()->detail()->inspectorForTesting()->contentBuiltForTesting());
 }
 
 TEST_F(WindowTest, TheLayoutButtonNamesTheLayoutItSwitchesTo) {
@@ -253,7 +256,7 @@ TEST_F(WindowTest, TheLayoutButtonNamesTheLayoutItSwitchesTo) {
     EXPECT_EQ(layout->toolTip(), QStringLiteral("View as grid"));
     controller->toolbarForTesting()->sidebarButtonForTesting()->trigger();
     EXPECT_EQ(model().columns(), ColumnVisibility::detailOnly);
-    EXPECT_FALSE(controller->view()->sidebar()->isVisibleTo(controller->view()));
+    EXPECT_FALSE(controller->viewForTesting()->sidebar()->isVisibleTo(controller->viewForTesting()));
 }
 
 TEST_F(WindowTest, CtrlZInTheWindowUndoesTheLastLibraryStep) {
@@ -396,14 +399,14 @@ TEST_F(WindowTest, EveryRouteHasItsPage) {
           Case{MainWindowRoute::scale(), "page.scale", "Scale", "route-scale.png"},
           Case{MainWindowRoute::system(), "page.system", "Design System", "route-system.png"}}) {
         model().setRoute(c.route);
-        EXPECT_EQ(controller->view()->detail()->pageForTesting()->objectName(), c.page);
+        EXPECT_EQ(controller->viewForTesting()->detail()->pageForTesting()->objectName(), c.page);
         EXPECT_EQ(window().windowTitle(), c.title);
         screenshot(c.file);
     }
     // The page of a palette that goes away turns into "Palette not found".
     model().setRoute(MainWindowRoute::palette(palette.id));
     library->deletePalette(palette.id);
-    EXPECT_EQ(controller->view()->detail()->pageForTesting()->objectName(),
+    EXPECT_EQ(controller->viewForTesting()->detail()->pageForTesting()->objectName(),
               QStringLiteral("page.paletteNotFound"));
 }
 
@@ -429,7 +432,7 @@ TEST_F(WindowTest, ShowingLeavesNoFieldInEditingAndTheExtractSheetOpensWhatItMad
     ASSERT_TRUE(shownAndExposed());
 
     // A field with the focus when the window closes is not being edited when it comes back.
-    auto* field = new QLineEdit(controller->view());
+    auto* field = new QLineEdit(controller->viewForTesting());
     field->show();
     field->setFocus();
     ASSERT_TRUE(testing::waitUntil([&] { return window().focusWidget() == field; }));

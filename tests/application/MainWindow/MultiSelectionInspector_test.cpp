@@ -36,8 +36,8 @@ protected:
 
 TEST_F(MultiSelectionInspectorTest, ShowsTilesCountAndThePaletteControls) {
     auto view = inspector({b1, b2, b3}, SwatchSource::palette(brand.id));
-    EXPECT_EQ(view->tiles().size(), 3);
-    EXPECT_EQ(view->tiles()[2]->color(), b3.color);
+    EXPECT_EQ(view->tilesForTesting().size(), 3);
+    EXPECT_EQ(view->tilesForTesting()[2]->colorForTesting(), b3.color);
     EXPECT_EQ(view->countLabelForTesting()->text(), "3 colors selected");
     EXPECT_EQ(MultiSelectionInspector::countText(1), "1 colors selected");
     EXPECT_TRUE(view->movePullDownForTesting());

@@ -259,7 +259,7 @@ TEST_F(PageActionsTest, ThePromptsHoldWhatIsTypedAndAskBeforeEscapeThrowsItAway)
             }
             QPointer<QWidget> open(prompt);
             c.keys(field);
-            if (TextEntry* entry = TextEntry::of(field)) said = entry->said();
+            if (TextEntry* entry = TextEntry::of(field)) said = entry->saidForTesting();
             if (open) open->close();
         });
         const std::optional<QString> answer =

@@ -45,7 +45,9 @@ protected:
         window().resize(1200, 640);
         testing::waitUntil([this] { return page() && page()->width() >= 480; });
     }
-    PaletteView* page() { return qobject_cast<PaletteView*>(controller->view()->detail()->pageForTesting()); }
+    PaletteView* page() {
+        return qobject_cast<PaletteView*>(controller->viewForTesting()->detail()->pageForTesting());
+    }
 };
 
 TEST_F(PalettePageTest, TitleSubtitleAndButtonsFollowThePalette) {
@@ -146,7 +148,7 @@ TEST_F(PalettePageTest, NarrowOrListChoiceShowsTheListWithSections) {
     EXPECT_TRUE(testing::waitUntil([&] { return page()->showsList(); })) << page()->width();
     window().resize(1200, 640);
     model().setSwatchLayout(SwatchLayout::list);
-    SwatchList* list = page()->list();
+    SwatchList* list = page()->listForTesting();
     testing::waitUntil([] { return false; }, 50);
     QStringList headers;
     for (int row = 0; row < list->count(); ++row)
@@ -168,20 +170,20 @@ TEST_F(PalettePageTest, AWidthThatCrossesBetweenListAndGridShowsThePaletteAsItIs
     const Swatch added = library->addSwatch(ColorValue::sRGB8(10, 20, 30), QStringLiteral("Added"), root.id);
     window().resize(1200, 640);
     ASSERT_TRUE(testing::waitUntil([&] { return !page()->showsList(); }));
-    EXPECT_TRUE(page()->grid()->frames().contains(added.id));
+    EXPECT_TRUE(page()->gridForTesting()->frames().contains(added.id));
 
     library->updateSwatch(added.id, root.id, QStringLiteral("Rename"),
                           [](Swatch& s) { s.name = QStringLiteral("Renamed"); });
     window().resize(640, 640);
     ASSERT_TRUE(testing::waitUntil([&] { return page()->showsList(); }));
     QStringList names;
-    for (int row = 0; row < page()->list()->count(); ++row)
-        if (const SwatchRowText* text = page()->list()->rowTextAt(row)) names.append(text->name);
+    for (int row = 0; row < page()->listForTesting()->count(); ++row)
+        if (const SwatchRowText* text = page()->listForTesting()->rowTextAt(row)) names.append(text->name);
     EXPECT_TRUE(names.contains(QStringLiteral("Renamed"))) << names.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(PalettePageTest, SidebarTakesFilesOnceAndShowsTheRowMenu) {
-    auto* sidebar = qobject_cast<Sidebar*>(controller->view()->sidebar());
+    auto* sidebar = qobject_cast<Sidebar*>(controller->viewForTesting()->sidebar());
     ASSERT_TRUE(sidebar);
     const QString path = dir.filePath(QStringLiteral("tokens.css"));
     QFile file(path);
@@ -193,7 +195,7 @@ TEST_F(PalettePageTest, SidebarTakesFilesOnceAndShowsTheRowMenu) {
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path)});
     data.setText(path); // file managers offer the path as text too
-    QWidget* viewport = sidebar->list()->viewport();
+    QWidget* viewport = sidebar->listForTesting()->viewport();
     QDragEnterEvent enter(QPoint(20, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(viewport, &enter);
     EXPECT_TRUE(enter.isAccepted());
@@ -213,8 +215,9 @@ TEST_F(PalettePageTest, SidebarTakesFilesOnceAndShowsTheRowMenu) {
 
     const int row = sidebar->rowOf(MainWindowRoute::palette(linked.id));
     ASSERT_GE(row, 0);
-    const QPoint at = sidebar->list()->visualItemRect(sidebar->list()->item(row)).center();
-    emit sidebar->list()->customContextMenuRequested(at);
+    const QPoint at =
+        sidebar->listForTesting()->visualItemRect(sidebar->listForTesting()->item(row)).center();
+    emit sidebar->listForTesting()->customContextMenuRequested(at);
     QMenu* menu = sidebar->findChild<QMenu*>(QStringLiteral("paletteRowMenu"));
     ASSERT_TRUE(menu);
     ASSERT_TRUE(testing::waitUntil([&] { return menu->isVisible(); }));

@@ -90,7 +90,7 @@ TEST_F(PaletteTargetsTest, PullDownRebuildsOnOpeningAndUsesTheLatestAction) {
     EXPECT_EQ(lines(*swatchtest::item(*button.menu(), "Brand")->menu()), (QStringList{"Light", "Dark"}));
 
     QUuid chosen;
-    button.setAction([&](const QUuid& id) { chosen = id; });
+    button.setActionForTesting([&](const QUuid& id) { chosen = id; });
     swatchtest::item(*button.menu(), "Other")->trigger();
     EXPECT_EQ(chosen, other.id);
 
@@ -98,7 +98,7 @@ TEST_F(PaletteTargetsTest, PullDownRebuildsOnOpeningAndUsesTheLatestAction) {
     library->deletePalette(solo.id);
     emit button.menu()->aboutToShow();
     EXPECT_EQ(lines(*button.menu()), (QStringList{"Other"}));
-    button.setSource(SwatchSource::palette(other.id));
+    button.setSourceForTesting(SwatchSource::palette(other.id));
     emit button.menu()->aboutToShow();
     EXPECT_EQ(lines(*button.menu()), QStringList{"(No other palettes)"});
 }

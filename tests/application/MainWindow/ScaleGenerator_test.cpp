@@ -69,16 +69,16 @@ TEST(StepSelection, ClicksToggleExtendAndReplace) {
     EXPECT_EQ(selection.click(5, {.toggle = true}, 11), std::nullopt);
     EXPECT_EQ(selection.click(8, {.toggle = true}, 11), std::nullopt);
     selection.click(4, {.toggle = true}, 11); // removes 4: rows 5 and 8 stay
-    EXPECT_EQ(selection.rows(), (std::set<int>{5, 8}));
+    EXPECT_EQ(selection.rowsForTesting(), (std::set<int>{5, 8}));
     selection.click(2, {.extend = true}, 11);
-    EXPECT_EQ(selection.rows(), (std::set<int>{2, 3, 4, 5}));
+    EXPECT_EQ(selection.rowsForTesting(), (std::set<int>{2, 3, 4, 5}));
     // Toggling down to one row reports it; down to none reports nothing.
     StepTable::Selection two;
     two.click(1, {}, 11);
     two.click(3, {.toggle = true}, 11);
     EXPECT_EQ(two.click(1, {.toggle = true}, 11), 3);
     EXPECT_EQ(two.click(3, {.toggle = true}, 11), std::nullopt);
-    EXPECT_TRUE(two.rows().empty());
+    EXPECT_TRUE(two.rowsForTesting().empty());
     // Shift with nothing selected selects the row alone.
     EXPECT_EQ(two.click(6, {.extend = true}, 11), 6);
 }
@@ -262,12 +262,12 @@ TEST_F(ScaleGeneratorWindow, SavingTurnsTheToolbarIntoUpdate) {
     ScaleGeneratorPage* page = nullptr;
     ASSERT_TRUE(
         testing::waitUntil([&] { return (page = window().findChild<ScaleGeneratorPage*>()) != nullptr; }));
-    EXPECT_EQ(page->saveControlForTesting()->button()->text(), QStringLiteral("Save as palette"));
+    EXPECT_EQ(page->saveControlForTesting()->buttonForTesting()->text(), QStringLiteral("Save as palette"));
     EXPECT_FALSE(page->editingLineForTesting()->isVisible());
-    EXPECT_EQ(page->stripForTesting()->colors().size(), 11u);
+    EXPECT_EQ(page->stripForTesting()->colorsForTesting().size(), 11u);
     screenshot(QStringLiteral("scale-page-1040.png"));
 
-    page->saveControlForTesting()->button()->click();
+    page->saveControlForTesting()->buttonForTesting()->click();
     const auto id = model().scaleSourceID();
     ASSERT_TRUE(id);
     ASSERT_TRUE(testing::waitUntil([&] { return model().route() == MainWindowRoute::palette(*id); }));
@@ -275,9 +275,9 @@ TEST_F(ScaleGeneratorWindow, SavingTurnsTheToolbarIntoUpdate) {
     model().setRoute(MainWindowRoute::scale());
     ASSERT_TRUE(
         testing::waitUntil([&] { return (page = window().findChild<ScaleGeneratorPage*>()) != nullptr; }));
-    EXPECT_EQ(page->saveControlForTesting()->button()->text(), QStringLiteral("Update palette"));
-    ASSERT_TRUE(page->saveControlForTesting()->button()->menu());
-    const auto items = page->saveControlForTesting()->button()->menu()->actions();
+    EXPECT_EQ(page->saveControlForTesting()->buttonForTesting()->text(), QStringLiteral("Update palette"));
+    ASSERT_TRUE(page->saveControlForTesting()->buttonForTesting()->menu());
+    const auto items = page->saveControlForTesting()->buttonForTesting()->menu()->actions();
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0]->text(),
               QStringLiteral("Update “") + library->palette(*id)->name + QStringLiteral("”"));
@@ -289,7 +289,7 @@ TEST_F(ScaleGeneratorWindow, SavingTurnsTheToolbarIntoUpdate) {
     screenshot(QStringLiteral("scale-page-editing-1040.png"));
 
     page->editingLineForTesting()->startFreshButtonForTesting()->click();
-    EXPECT_EQ(page->saveControlForTesting()->button()->text(), QStringLiteral("Save as palette"));
+    EXPECT_EQ(page->saveControlForTesting()->buttonForTesting()->text(), QStringLiteral("Save as palette"));
     EXPECT_FALSE(page->editingLineForTesting()->isVisibleTo(page));
 }
 
@@ -305,7 +305,7 @@ TEST_F(ScaleGeneratorWindow, TheTableActsOnlyOnExistingSteps) {
     table->clickRow(10, {.toggle = true});
     model().setGeneratorSteps(4);
     EXPECT_EQ(table->colors().size(), 4u);
-    EXPECT_TRUE(table->selection().within(12).empty());
+    EXPECT_TRUE(table->selectionForTesting().within(12).empty());
     QMenu menu;
     table->fillMenu(menu, 2);
     EXPECT_EQ(menu.actions().first()->text(), QStringLiteral("Copy Hex"));
@@ -322,7 +322,7 @@ TEST_F(ScaleGeneratorWindow, TheTableActsOnlyOnExistingSteps) {
 
     // A click below the rows clears the selection.
     table->clickRow(40, {});
-    EXPECT_TRUE(table->selection().rows().empty());
+    EXPECT_TRUE(table->selectionForTesting().rowsForTesting().empty());
 }
 
 TEST_F(ScaleGeneratorWindow, TheHeaderStaysOverItsColumnsWhenTheRowsScroll) {

@@ -80,8 +80,6 @@ TEST(ScaleStripRules, MissingLabelsAreEmpty) {
     const QStringList labels{QStringLiteral("50")};
     EXPECT_EQ(label(labels, 0), QStringLiteral("50"));
     EXPECT_EQ(label(labels, 1), QString());
-    EXPECT_TRUE(accessibleLabel(labels, 1, ColorValue::white()).startsWith(QStringLiteral(", ")));
-    EXPECT_TRUE(accessibleLabel(labels, 0, ColorValue::white()).startsWith(QStringLiteral("50, ")));
 }
 
 TEST(ScaleStripRules, ALateLeaveKeepsTheNeighboursEntry) {
@@ -128,8 +126,8 @@ TEST_F(ScaleStripWidget, AClickCopiesTheRealColourInTheDefaultFormat) {
     strip->copyTile(0);
     const QString expected = QLatin1Char('#') + colors[0].hex().toUpper();
     EXPECT_EQ(pasteboard.contents, expected);
-    EXPECT_EQ(state->lastCopied(), expected);
-    EXPECT_EQ(state->lastCopiedColor(), colors[0]);
+    EXPECT_EQ(state->lastCopiedForTesting(), expected);
+    EXPECT_EQ(state->lastCopiedColorForTesting(), colors[0]);
     EXPECT_EQ(soundsPlayed(), QList<Sounds::Event>{Sounds::Event::copy});
     // The tooltip speaks of the real colour, not the simulated one.
     EXPECT_TRUE(strip->toolTipFor(0).startsWith(expected + QStringLiteral(" · ")));
@@ -191,15 +189,15 @@ TEST_F(ScaleStripWidget, ThePointerHoversAndClicksTiles) {
         return strip->mapToGlobal(strip->tileRect(tile).center().toPoint());
     };
     ASSERT_TRUE(movePointerTo(centre(3)));
-    EXPECT_TRUE(testing::waitUntil([&] { return strip->hovered() == 3; }));
+    EXPECT_TRUE(testing::waitUntil([&] { return strip->hoveredForTesting() == 3; }));
     strip->grab().save(testing::artifactPath(QStringLiteral("scale-strip-hover.png")));
     ASSERT_TRUE(movePointerTo(centre(4)));
-    EXPECT_TRUE(testing::waitUntil([&] { return strip->hovered() == 4; }));
+    EXPECT_TRUE(testing::waitUntil([&] { return strip->hoveredForTesting() == 4; }));
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
     EXPECT_TRUE(testing::waitUntil(
         [&] { return pasteboard.contents == QLatin1Char('#') + colors[4].hex().toUpper(); }));
     movePointerTo({0, 0});
-    EXPECT_TRUE(testing::waitUntil([&] { return !strip->hovered(); }));
+    EXPECT_TRUE(testing::waitUntil([&] { return !strip->hoveredForTesting(); }));
 }
 
 } // namespace

@@ -82,12 +82,12 @@ TEST_F(SidebarTreeTest, ClosedAncestorsHideOpenDescendantsAndBringThemBack) {
 
 TEST_F(SidebarTreeTest, RoutingToANestedPaletteOpensItsAncestorsOnly) {
     tree->revealSelection(MainWindowRoute::palette(a1a.id));
-    EXPECT_EQ(tree->expanded(), (QSet<QUuid>{a.id, a1.id}));
+    EXPECT_EQ(tree->expandedForTesting(), (QSet<QUuid>{a.id, a1.id}));
     tree->setExpanded(b.id, true);
     tree->revealSelection(MainWindowRoute::palette(a.id)); // nothing to open, nothing closed
     tree->revealSelection(MainWindowRoute::scale());
     tree->revealSelection(MainWindowRoute::palette(QUuid::createUuid()));
-    EXPECT_EQ(tree->expanded(), (QSet<QUuid>{a.id, a1.id, b.id}));
+    EXPECT_EQ(tree->expandedForTesting(), (QSet<QUuid>{a.id, a1.id, b.id}));
 }
 
 TEST_F(SidebarTreeTest, DraggingATopLevelPaletteStoresEveryPosition) {
@@ -175,8 +175,9 @@ TEST_F(SidebarTreeTest, RenameRules) {
 }
 
 TEST_F(SidebarTreeTest, AccessibleLabels) {
-    EXPECT_EQ(accessibleLabel(a), QStringLiteral("A, 0 colors"));
-    EXPECT_EQ(accessibleLabel(c), QStringLiteral("C, 1 color, linked to a file"));
+    EXPECT_EQ(accessibleLabel(a.name, a.totalCount(), a.isLinked()), QStringLiteral("A, 0 colors"));
+    EXPECT_EQ(accessibleLabel(c.name, c.totalCount(), c.isLinked()),
+              QStringLiteral("C, 1 color, linked to a file"));
 }
 
 } // namespace

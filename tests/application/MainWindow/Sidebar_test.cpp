@@ -56,15 +56,15 @@ protected:
         ASSERT_TRUE(shownAndExposed());
         window().showNormal();
         window().resize(1100, 720);
-        sidebar = controller->view()->findChild<Sidebar*>();
+        sidebar = controller->viewForTesting()->findChild<Sidebar*>();
         ASSERT_NE(sidebar, nullptr);
     }
     QStringList shownRows() const {
         QStringList names;
-        for (int i = 0; i < sidebar->list()->count(); ++i) {
-            QListWidgetItem* item = sidebar->list()->item(i);
+        for (int i = 0; i < sidebar->listForTesting()->count(); ++i) {
+            QListWidgetItem* item = sidebar->listForTesting()->item(i);
             QWidget* row = sidebar->paletteRowWidgetForTesting(i);
-            if (!row) row = sidebar->list()->itemWidget(item); // a section header
+            if (!row) row = sidebar->listForTesting()->itemWidget(item); // a section header
             if (row) {
                 if (auto* name = row->findChild<QLabel*>(QStringLiteral("paletteName")))
                     names.append(name->text());
@@ -83,7 +83,7 @@ protected:
     // and whether it is the selected row.
     QStringList describedRows() const {
         QStringList rows;
-        QListWidget* list = sidebar->list();
+        QListWidget* list = sidebar->listForTesting();
         for (int i = 0; i < list->count(); ++i) {
             QListWidgetItem* item = list->item(i);
             QWidget* row = sidebar->paletteRowWidgetForTesting(i);
@@ -112,8 +112,8 @@ protected:
     QStringList expectedRows() const {
         QStringList rows{"Library", "Recent picks", "Palettes"};
         const auto route = controller->model().route();
-        for (const auto& visible :
-             SidebarTree::visiblePalettes(library->palettes(), sidebar->treeForTesting().expanded())) {
+        for (const auto& visible : SidebarTree::visiblePalettes(
+                 library->palettes(), sidebar->treeForTesting().expandedForTesting())) {
             const Palette& p = visible.palette;
             const QString chevron = p.children.isEmpty()                         ? QString()
                                     : sidebar->treeForTesting().isExpanded(p.id) ? QStringLiteral("Collapse")
@@ -121,7 +121,8 @@ protected:
             const bool selected = route && route->paletteID == p.id;
             rows.append(QStringLiteral("%1 %2 (%3) [%4] %5%6")
                             .arg(visible.depth)
-                            .arg(p.name, QString::number(p.totalCount()), chevron, accessibleLabel(p),
+                            .arg(p.name, QString::number(p.totalCount()), chevron,
+                                 accessibleLabel(p.name, p.totalCount(), p.isLinked()),
                                  selected ? QStringLiteral(" *") : QString()));
         }
         return rows + QStringList{"Tools", "Scale", "Design System"};
@@ -129,7 +130,7 @@ protected:
     // How many palette rows are in the list with their widgets now.
     int rowsMade() const {
         int n = 0;
-        for (int i = 0; i < sidebar->list()->count(); ++i)
+        for (int i = 0; i < sidebar->listForTesting()->count(); ++i)
             if (sidebar->paletteRowWidgetForTesting(i)) ++n;
         return n;
     }
@@ -160,7 +161,7 @@ TEST_F(SidebarTest, ThreeSectionsWithNestedLinkedAndClosedPalettes) {
     // Routing to a palette two levels down opens its ancestors and selects it.
     model().setRoute(MainWindowRoute::palette(webDark.id));
     EXPECT_EQ(shownRows().mid(3, 5), (QStringList{"Brand", "Web", "Web dark", "Print", "Design tokens"}));
-    EXPECT_EQ(sidebar->list()->currentRow(), sidebar->rowOf(MainWindowRoute::palette(webDark.id)));
+    EXPECT_EQ(sidebar->listForTesting()->currentRow(), sidebar->rowOf(MainWindowRoute::palette(webDark.id)));
     EXPECT_EQ(rowWidget(webDark.id)->layout()->contentsMargins().left() -
                   rowWidget(web.id)->layout()->contentsMargins().left(),
               16);
@@ -180,10 +181,10 @@ TEST_F(SidebarTest, ThreeSectionsWithNestedLinkedAndClosedPalettes) {
     EXPECT_EQ(shownRows().mid(3, 4), (QStringList{"Brand", "Web", "Web dark", "Print"}));
 
     // Choosing a row routes; no route selects nothing.
-    sidebar->list()->setCurrentRow(sidebar->rowOf(MainWindowRoute::scale()));
+    sidebar->listForTesting()->setCurrentRow(sidebar->rowOf(MainWindowRoute::scale()));
     EXPECT_EQ(model().route(), MainWindowRoute::scale());
     model().setRoute(std::nullopt);
-    EXPECT_TRUE(sidebar->list()->selectedItems().isEmpty());
+    EXPECT_TRUE(sidebar->listForTesting()->selectedItems().isEmpty());
 }
 
 // The sidebar's ground is mixed from the palette: a change of appearance
@@ -196,11 +197,11 @@ TEST_F(SidebarTest, TheGroundFollowsAChangeOfAppearance) {
     dark.setColor(QPalette::Text, QColor(0xf0, 0xf0, 0xf0));
     QApplication::setPalette(dark);
     const bool followed = testing::waitUntil(
-        [this] { return sidebar->list()->palette().color(QPalette::Base).lightness() < 0x40; });
+        [this] { return sidebar->listForTesting()->palette().color(QPalette::Base).lightness() < 0x40; });
     QApplication::setPalette(before);
-    EXPECT_TRUE(followed) << sidebar->list()->palette().color(QPalette::Base).name().toStdString();
+    EXPECT_TRUE(followed) << sidebar->listForTesting()->palette().color(QPalette::Base).name().toStdString();
     EXPECT_TRUE(testing::waitUntil(
-        [this] { return sidebar->list()->palette().color(QPalette::Base).lightness() > 0xc0; }));
+        [this] { return sidebar->listForTesting()->palette().color(QPalette::Base).lightness() > 0xc0; }));
 }
 
 // The list never narrows its rows by itself: a sidebar made narrower (the
@@ -211,16 +212,19 @@ TEST_F(SidebarTest, RowsFollowTheSidebarWhenItNarrows) {
     ASSERT_NE(split, nullptr);
     QWidget* row = rowWidget(brand.id);
     ASSERT_NE(row, nullptr);
-    ASSERT_TRUE(testing::waitUntil([&] { return row->width() == sidebar->list()->viewport()->width(); }));
+    ASSERT_TRUE(
+        testing::waitUntil([&] { return row->width() == sidebar->listForTesting()->viewport()->width(); }));
     const int before = sidebar->width();
     split->setSizes({before - 24, split->width() - before + 24});
     ASSERT_TRUE(testing::waitUntil([&] { return sidebar->width() == before - 24; })) << sidebar->width();
-    EXPECT_TRUE(testing::waitUntil([&] { return row->width() == sidebar->list()->viewport()->width(); }))
-        << row->width() << " in " << sidebar->list()->viewport()->width();
+    EXPECT_TRUE(testing::waitUntil([&] {
+        return row->width() == sidebar->listForTesting()->viewport()->width();
+    })) << row->width()
+        << " in " << sidebar->listForTesting()->viewport()->width();
     const auto* count = row->findChild<QLabel*>(QStringLiteral("paletteCount"));
     ASSERT_NE(count, nullptr);
-    EXPECT_LE(count->mapTo(sidebar->list()->viewport(), QPoint(count->width(), 0)).x(),
-              sidebar->list()->viewport()->width());
+    EXPECT_LE(count->mapTo(sidebar->listForTesting()->viewport(), QPoint(count->width(), 0)).x(),
+              sidebar->listForTesting()->viewport()->width());
 }
 
 // Long names shown together at the window's narrowest: a name and its copy
@@ -243,12 +247,12 @@ TEST_F(SidebarTest, LongNamesShownTogetherAreToldApartAndWholeOnHover) {
         library->insert(palette, QStringLiteral("Add"));
     controller->model().setRoute(MainWindowRoute::palette(second.id));
     window().resize(640, 720);
-    ASSERT_TRUE(testing::waitUntil([this] { return sidebar->list()->viewport()->width() < 300; }));
+    ASSERT_TRUE(testing::waitUntil([this] { return sidebar->listForTesting()->viewport()->width() < 300; }));
     // The rows follow the sidebar's width once the window has settled.
     ASSERT_TRUE(testing::waitUntil([&] {
         for (const Palette* palette : {&first, &second, &twelve, &thirteen}) {
             const QWidget* row = rowWidget(palette->id);
-            if (!row || row->width() != sidebar->list()->viewport()->width()) return false;
+            if (!row || row->width() != sidebar->listForTesting()->viewport()->width()) return false;
         }
         return true;
     }));
@@ -286,9 +290,9 @@ TEST_F(SidebarTest, LongNamesShownTogetherAreToldApartAndWholeOnHover) {
             QWidget* shownRow = rowWidget(palette->id);
             const auto* count =
                 shownRow ? shownRow->findChild<QLabel*>(QStringLiteral("paletteCount")) : nullptr;
-            return count && count->mapTo(sidebar->list()->viewport(), QPoint(0, 0)).x() +
+            return count && count->mapTo(sidebar->listForTesting()->viewport(), QPoint(0, 0)).x() +
                                     count->fontMetrics().horizontalAdvance(count->text()) <=
-                                sidebar->list()->viewport()->width() - SidebarRowStyle::fillInset;
+                                sidebar->listForTesting()->viewport()->width() - SidebarRowStyle::fillInset;
         };
         EXPECT_TRUE(testing::waitUntil(countInside)) << palette->name.toStdString();
     }
@@ -311,7 +315,7 @@ TEST_F(SidebarTest, AShortenedNameFollowsTheNamesAddedBesideIt) {
     ASSERT_TRUE(testing::waitUntil([&] {
         QWidget* row = rowWidget(first.id);
         name = row ? row->findChild<MiddleElidedLabel*>(QStringLiteral("paletteName")) : nullptr;
-        return name && row->width() == sidebar->list()->viewport()->width() && name->isShortened();
+        return name && row->width() == sidebar->listForTesting()->viewport()->width() && name->isShortened();
     }));
     testing::nextEventLoopPass();
     const auto onScreen = [&] {
@@ -356,7 +360,7 @@ TEST_F(SidebarTest, APaletteNamedWithTenMegabytesIsShownByWhatFits) {
     window().resize(640, 720);
     ASSERT_TRUE(testing::waitUntil([&] {
         const QWidget* row = rowWidget(copy.id);
-        return row && row->width() == sidebar->list()->viewport()->width();
+        return row && row->width() == sidebar->listForTesting()->viewport()->width();
     }));
     testing::nextEventLoopPass();
 
@@ -384,7 +388,7 @@ TEST_F(SidebarTest, APaletteNamedWithTenMegabytesIsShownByWhatFits) {
         QToolTip::hideText();
     }
     EXPECT_EQ(shown.size(), 2) << "the copy reads like the first";
-    auto* title = controller->view()->findChild<MiddleElidedLabel*>(QStringLiteral("pageTitle"));
+    auto* title = controller->viewForTesting()->findChild<MiddleElidedLabel*>(QStringLiteral("pageTitle"));
     ASSERT_NE(title, nullptr);
     EXPECT_TRUE(title->shownText().endsWith(QStringLiteral("\u2026 2"))) << title->shownText().toStdString();
 }
@@ -392,8 +396,9 @@ TEST_F(SidebarTest, APaletteNamedWithTenMegabytesIsShownByWhatFits) {
 TEST_F(SidebarTest, ADraggedRowLooksLikeTheRow) {
     // The palette row is a widget over an item with no text of its own: the
     // drag image shows the widget, name and count, not an empty bar.
-    QListWidgetItem* item = sidebar->list()->item(sidebar->rowOf(MainWindowRoute::palette(print.id)));
-    const QImage image = sidebar->list()->dragImage(item).toImage();
+    QListWidgetItem* item =
+        sidebar->listForTesting()->item(sidebar->rowOf(MainWindowRoute::palette(print.id)));
+    const QImage image = sidebar->listForTesting()->dragImage(item).toImage();
     ASSERT_FALSE(image.isNull());
     image.save(testing::artifactPath(QStringLiteral("sidebar-drag-image.png")));
     int ink = 0;
@@ -419,7 +424,7 @@ TEST_F(SidebarTest, TwoNewPalettesGetUniqueNamesAndAFocusedField) {
 }
 
 TEST_F(SidebarTest, ADoubleClickRenamesAndTheHeaderMenuAsksForAnExtraction) {
-    QListWidget* list = sidebar->list();
+    QListWidget* list = sidebar->listForTesting();
     const QRect row = list->visualItemRect(list->item(sidebar->rowOf(MainWindowRoute::palette(print.id))));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
@@ -443,7 +448,7 @@ TEST_F(SidebarTest, ADoubleClickRenamesAndTheHeaderMenuAsksForAnExtraction) {
 
 TEST_F(SidebarTest, AContextClickOnARowLeavesThePageAsItIs) {
     model().setRoute(MainWindowRoute::history());
-    QListWidget* list = sidebar->list();
+    QListWidget* list = sidebar->listForTesting();
     const QRect row = list->visualItemRect(list->item(sidebar->rowOf(MainWindowRoute::palette(print.id))));
     QTest::mousePress(list->viewport(), Qt::RightButton, Qt::NoModifier, row.center());
     QTest::mouseRelease(list->viewport(), Qt::RightButton, Qt::NoModifier, row.center());
@@ -490,7 +495,7 @@ TEST_F(SidebarTest, RenamingByKeyboard) {
 // that is no palette it does nothing. A command from outside the window asks
 // for a name field through the model, which the sidebar takes and clears.
 TEST_F(SidebarTest, F2AndARenameRequestOpenTheNameField) {
-    QListWidget* list = sidebar->list();
+    QListWidget* list = sidebar->listForTesting();
     model().setRoute(MainWindowRoute::history());
     list->setFocus();
     QTest::keyClick(list, Qt::Key_F2);
@@ -525,7 +530,7 @@ TEST_F(SidebarTest, F2AndARenameRequestOpenTheNameField) {
 // close. On a row without sub-palettes Right does nothing: the selection
 // stays rather than moving sideways as a plain list's would.
 TEST_F(SidebarTest, TreeKeysOpenCloseAndWalkThePaletteRows) {
-    QListWidget* list = sidebar->list();
+    QListWidget* list = sidebar->listForTesting();
     const auto selected = [&] { return model().route(); };
     const QString brandRows = QStringLiteral("Brand|Print|Design tokens");
     const auto palettesShown = [&] { return shownRows().mid(3, shownRows().size() - 6).join(u'|'); };
@@ -574,7 +579,7 @@ TEST_F(SidebarTest, DraggingRowsReordersAsOneStepAndKeepsChildrenUnderTheirParen
     const qsizetype steps = library->undoManager().undoCountForTesting();
     const int first = sidebar->rowOf(MainWindowRoute::palette(brand.id));
     // "Design tokens" dropped above the first palette row.
-    sidebar->list()->onMove(sidebar->rowOf(MainWindowRoute::palette(tokens.id)), first);
+    sidebar->listForTesting()->onMove(sidebar->rowOf(MainWindowRoute::palette(tokens.id)), first);
     ASSERT_TRUE(testing::waitUntil([&] { return library->palettes().first().id == tokens.id; }));
     for (qsizetype i = 0; i < library->palettes().size(); ++i)
         EXPECT_EQ(library->palettes()[i].sortIndex, i);
@@ -583,7 +588,8 @@ TEST_F(SidebarTest, DraggingRowsReordersAsOneStepAndKeepsChildrenUnderTheirParen
     EXPECT_EQ(library->undoManager().undoActionName(), QStringLiteral("Move Palette"));
 
     // Web dropped at the very end stays Brand's child.
-    sidebar->list()->onMove(sidebar->rowOf(MainWindowRoute::palette(web.id)), sidebar->list()->count());
+    sidebar->listForTesting()->onMove(sidebar->rowOf(MainWindowRoute::palette(web.id)),
+                                      sidebar->listForTesting()->count());
     testing::waitUntil([] { return false; }, 20);
     EXPECT_EQ(library->rootPalette(web.id)->id, brand.id);
     EXPECT_EQ(shownRows().mid(3, 4), (QStringList{"Design tokens", "Brand", "Web", "Print"}));
@@ -594,7 +600,7 @@ TEST_F(SidebarTest, ARowDraggedWithTheMouseMovesAboveTheRowItIsDroppedOn) {
     window().raise();
     window().activateWindow();
     ASSERT_TRUE(testing::waitUntil([this] { return QApplication::activeWindow() == &window(); }));
-    QListWidget* list = sidebar->list();
+    QListWidget* list = sidebar->listForTesting();
     const auto centre = [&](const QUuid& id) {
         const QRect rect = list->visualItemRect(list->item(sidebar->rowOf(MainWindowRoute::palette(id))));
         return list->viewport()->mapToGlobal(rect.center());
@@ -730,7 +736,7 @@ TEST_F(SidebarTest, InABigLibraryOnlyRowsNearTheViewHaveWidgetsAndScrolledToRows
             ids.append(library->addPalette(QStringLiteral("Bulk %1").arg(i)).id);
     });
     QCoreApplication::processEvents();
-    QListWidget* list = sidebar->list();
+    QListWidget* list = sidebar->listForTesting();
     const auto widgets = [&] { return rowsMade(); };
     const QPointer<QWidget> brandRow = rowWidget(brand.id);
     EXPECT_NE(brandRow, nullptr);
@@ -788,7 +794,7 @@ TEST_F(SidebarTest, RowsMadeWhileScrollingAreKeptUpToABound) {
             library->addPalette(QStringLiteral("Bulk %1").arg(i));
     });
     QCoreApplication::processEvents();
-    QListWidget* list = sidebar->list();
+    QListWidget* list = sidebar->listForTesting();
     const auto made = [&] { return qsizetype(rowsKept()); };
     // Down the whole list a page at a time, as a user reading it would.
     QScrollBar* bar = list->verticalScrollBar();

@@ -44,7 +44,7 @@ TEST_F(SwatchActionsTest, CopyOneOrSeveralWithAndWithoutPanelAndSound) {
 
         actions({b1}, SwatchSource::palette(brand.id)).copy(hex);
         EXPECT_EQ(pasteboard.text(), t1);
-        EXPECT_EQ(state->lastCopiedColor(), b1.color);
+        EXPECT_EQ(state->lastCopiedColorForTesting(), b1.color);
         if (on) {
             ASSERT_TRUE(hud());
             EXPECT_EQ(hud()->text, t1);
@@ -57,8 +57,8 @@ TEST_F(SwatchActionsTest, CopyOneOrSeveralWithAndWithoutPanelAndSound) {
         actions({b1, b2, b3}, SwatchSource::palette(brand.id)).copy(hex);
         const QString joined = t1 + "\n" + FormatRenderer::render(hex.templateText, b2.color) + "\n" + t3;
         EXPECT_EQ(pasteboard.text(), joined);
-        EXPECT_EQ(state->lastCopied(), joined);
-        EXPECT_EQ(state->lastCopiedColor(), b1.color); // a list of colours has no one colour
+        EXPECT_EQ(state->lastCopiedForTesting(), joined);
+        EXPECT_EQ(state->lastCopiedColorForTesting(), b1.color); // a list of colours has no one colour
         if (on) {
             EXPECT_EQ(hud()->text, joined);
             EXPECT_EQ(hud()->color, std::nullopt);

@@ -87,7 +87,7 @@ TEST_F(SwatchInspectorTest, HeaderShowsTheNameAndThePathInnermostFirst) {
     EXPECT_EQ(inspector.nameField()->text(), QStringLiteral("Glass"));
     EXPECT_EQ(inspector.pathLabelForTesting()->text(), QStringLiteral("Blues › Brand"));
     EXPECT_EQ(inspector.profileBadgeForTesting()->text(), QStringLiteral("Display P3"));
-    EXPECT_EQ(inspector.noteSectionForTesting()->noteLabelForTesting()->text(),
+    EXPECT_EQ(inspector.noteSectionForTesting()->noteLabelForTesting()->textForTesting(),
               QStringLiteral("Hover fills"));
     EXPECT_EQ(inspector.noteSectionForTesting()->trailingButtonForTesting()->text(), QStringLiteral("Edit"));
     // The analysis leaves the inspected swatch out.
@@ -223,7 +223,7 @@ TEST_F(SwatchInspectorTest, NoteEditorClosesForAnotherSwatchWithTheTextStored) {
     NoteSection* note = inspector.noteSectionForTesting();
     EXPECT_EQ(note->trailingButtonForTesting()->text(), QStringLiteral("Add…"));
     note->trailingButtonForTesting()->click();
-    ASSERT_TRUE(*note->editing());
+    ASSERT_TRUE(*note->editingForTesting());
     ASSERT_TRUE(testing::waitUntil([&] { return note->editorForTesting()->hasFocus(); }));
     const int threeLines = note->editorForTesting()->height();
     QTest::keyClicks(note->editorForTesting(), QStringLiteral("Links"));
@@ -240,13 +240,13 @@ TEST_F(SwatchInspectorTest, NoteEditorClosesForAnotherSwatchWithTheTextStored) {
     EXPECT_EQ(stored(swatchID).note, QStringLiteral("Links") + QString(13, QLatin1Char('\n')));
     note->editorForTesting()->setPlainText(QStringLiteral("Links"));
     inspector.setSwatch(stored(otherID), bluesID);
-    EXPECT_FALSE(*note->editing());
-    EXPECT_EQ(note->noteLabelForTesting()->text(), QStringLiteral("Hover fills"));
+    EXPECT_FALSE(*note->editingForTesting());
+    EXPECT_EQ(note->noteLabelForTesting()->textForTesting(), QStringLiteral("Hover fills"));
     inspector.setSwatch(stored(swatchID), bluesID);
-    EXPECT_EQ(note->noteLabelForTesting()->text(), QStringLiteral("Links"));
+    EXPECT_EQ(note->noteLabelForTesting()->textForTesting(), QStringLiteral("Links"));
     note->trailingButtonForTesting()->click();
     note->doneButtonForTesting()->click();
-    EXPECT_FALSE(*note->editing());
+    EXPECT_FALSE(*note->editingForTesting());
 }
 
 // A note of megabytes (a synced file, the bridge) is kept to the library's
@@ -262,15 +262,15 @@ TEST_F(SwatchInspectorTest, AHugeNoteShowsItsStartAndTheEditorHoldsWhatLaysOutAt
     const QString kept = stored(otherID).note;
     EXPECT_EQ(kept, NameBound::cutNote(huge));
     NoteSection* note = inspector.noteSectionForTesting();
-    EXPECT_EQ(note->noteLabelForTesting()->text(),
+    EXPECT_EQ(note->noteLabelForTesting()->textForTesting(),
               NoteText::excerpt(kept, NoteSection::shownLines, NoteSection::shownCharacters));
-    EXPECT_EQ(note->noteLabelForTesting()->text().count(u'\n'), NoteSection::shownLines - 1);
-    EXPECT_TRUE(note->noteLabelForTesting()->text().endsWith(QChar(0x2026)));
+    EXPECT_EQ(note->noteLabelForTesting()->textForTesting().count(u'\n'), NoteSection::shownLines - 1);
+    EXPECT_TRUE(note->noteLabelForTesting()->textForTesting().endsWith(QChar(0x2026)));
     const qsizetype steps = this->steps();
     note->trailingButtonForTesting()->click();
     ASSERT_TRUE(testing::waitUntil([&] { return note->editorForTesting()->hasFocus(); }));
     EXPECT_EQ(note->editorForTesting()->toPlainText(), kept);
-    QLabel* line = note->editorForTesting()->entry()->line();
+    QLabel* line = note->editorForTesting()->entry()->lineForTesting();
     ASSERT_TRUE(line);
     EXPECT_FALSE(line->isVisible());
     testing::nextEventLoopPass();
@@ -306,7 +306,7 @@ TEST_F(SwatchInspectorTest, PaneKeepsTheInspectorForLibraryChangesAndOtherSwatch
     inspector->editsForTesting().editColor(b);
     EXPECT_EQ(pane.findChild<SwatchInspector*>(), inspector);
     EXPECT_EQ(inspector->editorForTesting(), editor);
-    EXPECT_EQ(editor->color(), b);
+    EXPECT_EQ(editor->colorForTesting(), b);
     model.setSelectedSwatchIDs({otherID});
     EXPECT_EQ(pane.findChild<SwatchInspector*>(), inspector);
     EXPECT_EQ(inspector->nameField()->text(), QStringLiteral("Glass"));
@@ -334,7 +334,7 @@ TEST_F(SwatchInspectorTest, DragWithTheRealPointerIsOneStepWithTheKnobShown) {
     const auto at = [&](int x) { return track->mapToGlobal(QPoint(x, y)); };
     ASSERT_TRUE(movePointerTo(at(20)));
     ASSERT_TRUE(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
-    ASSERT_TRUE(testing::waitUntil([&] { return *chroma->pressed(); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return *chroma->pressedForTesting(); }));
     for (int x = 40; x <= 160; x += 30) {
         ASSERT_TRUE(movePointerTo(at(x)));
         testing::waitUntil([] { return false; }, 30);
@@ -347,7 +347,7 @@ TEST_F(SwatchInspectorTest, DragWithTheRealPointerIsOneStepWithTheKnobShown) {
         int(EditorChannels::knobOffset(chroma->channelForTesting().value, track->width(), 0, 0.4)) + 10;
     EXPECT_GT(qGray(image.pixel(knobCentre, y)), 200); // the knob, not the track under it
     ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
-    ASSERT_TRUE(testing::waitUntil([&] { return !*chroma->pressed(); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return !*chroma->pressedForTesting(); }));
     movePointerTo({0, 0});
     testing::nextEventLoopPass();
     EXPECT_EQ(steps(), 1);

@@ -142,7 +142,7 @@ TEST_F(MenuBarContentState, CopyUsesTheDefaultFormatNotTheApplicationRules) {
     settings.setPlaySound(true);
     MenuBarContent::copy(*state, srgb8(255, 136, 0));
     EXPECT_EQ(pasteboard.contents, QStringLiteral("rgb(255 136 0)"));
-    EXPECT_EQ(state->lastCopiedColor(), srgb8(255, 136, 0));
+    EXPECT_EQ(state->lastCopiedColorForTesting(), srgb8(255, 136, 0));
     EXPECT_EQ(hud()->text, QStringLiteral("rgb(255 136 0)"));
     EXPECT_EQ(soundsPlayed(), QList<Sounds::Event>{Sounds::Event::copy});
 }

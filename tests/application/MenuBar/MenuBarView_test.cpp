@@ -245,7 +245,7 @@ TEST_F(MenuBarViewTest, CopyAsMenuSetsTheDefaultFormat) {
     ASSERT_TRUE(rgb);
     const QString name = rgb->text();
     // Chosen in the list the menu shows its items through.
-    ScrollingMenuList* list = ScrollingMenuList::of(menu);
+    ScrollingMenuList* list = ScrollingMenuList::ofForTesting(menu);
     ASSERT_TRUE(list);
     for (int row = 0; row < list->count(); ++row)
         if (list->actionAt(row) == rgb) list->choose(row);
@@ -371,9 +371,9 @@ TEST_F(MenuBarViewTest, FooterFollowsTheDockAndThePickKey) {
     state->toggleDock = [&] { ++toggles; };
     view.dockButtonForTesting()->click();
     EXPECT_EQ(toggles, 1);
-    EXPECT_FALSE(view.updateRow()->isVisibleTo(&view));
+    EXPECT_FALSE(view.updateRowForTesting()->isVisibleTo(&view));
     state->setAvailableUpdate(QStringLiteral("2.1"));
-    EXPECT_TRUE(view.updateRow()->isVisibleTo(&view));
+    EXPECT_TRUE(view.updateRowForTesting()->isVisibleTo(&view));
 }
 
 } // namespace

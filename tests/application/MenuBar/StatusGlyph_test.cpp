@@ -60,7 +60,7 @@ TEST(StatusGlyph, AnEdgedGlyphReadsOnLightAndDarkPanels) {
             StatusGlyph::Style style = monochrome();
             style.ink = c.ink;
             style.rim = c.rim;
-            const QImage glyph = StatusGlyph::image(size, style);
+            const QImage glyph = StatusGlyph::imageForTesting(size, style);
             if (size == 22 && c.rim) {
                 for (const QColor& panel : {QColor(0xec, 0xec, 0xec), QColor(0x20, 0x20, 0x20)})
                     onPanel(glyph, panel)
@@ -78,7 +78,7 @@ TEST(StatusGlyph, AnEdgedGlyphReadsOnLightAndDarkPanels) {
 }
 
 TEST(StatusGlyph, PetalsAreRingsWhoseCornersMeetAcrossTheGapAt131) {
-    const QImage glyph = StatusGlyph::image(131, monochrome());
+    const QImage glyph = StatusGlyph::imageForTesting(131, monochrome());
     glyph.save(artifactPath(QStringLiteral("glyph-131.png")));
     // gap 1.6, petal squares 64.7, second row and column at 66.3, hole inset 18.75.
     for (int y = 0; y < 131; ++y)
@@ -102,8 +102,8 @@ TEST(StatusGlyph, PetalsAreRingsWhoseCornersMeetAcrossTheGapAt131) {
 }
 
 TEST(StatusGlyph, TheBadgeSitsTopRightInsideAClearedRing) {
-    const QImage plain = StatusGlyph::image(131, monochrome());
-    const QImage badged = StatusGlyph::image(131, monochrome(true));
+    const QImage plain = StatusGlyph::imageForTesting(131, monochrome());
+    const QImage badged = StatusGlyph::imageForTesting(131, monochrome(true));
     badged.save(artifactPath(QStringLiteral("glyph-131-badge.png")));
     // Dot: radius 26.2 around (104.8, 26.2); cleared ring out to 27.2.
     EXPECT_EQ(QColor(badged.pixel(104, 26)), QColor(0, 122, 255));
@@ -116,21 +116,21 @@ TEST(StatusGlyph, TheBadgeSitsTopRightInsideAClearedRing) {
 }
 
 TEST(StatusGlyph, At14PixelsThePetalsKeepTheirHoles) {
-    const QImage glyph = StatusGlyph::image(14, monochrome());
+    const QImage glyph = StatusGlyph::imageForTesting(14, monochrome());
     glyph.save(artifactPath(QStringLiteral("glyph-14.png")));
     // Petal squares 6.75 with a hole inset of about 1.96: each centre is open, each band is inked.
     for (const QPoint centre : {QPoint(3, 3), QPoint(10, 3), QPoint(10, 10), QPoint(3, 10)})
         EXPECT_LT(alphaAt(glyph, centre.x(), centre.y()), 60) << centre.x() << "," << centre.y();
     for (const QPoint band : {QPoint(3, 0), QPoint(10, 0), QPoint(10, 13), QPoint(3, 13)})
         EXPECT_GT(alphaAt(glyph, band.x(), band.y()), 120) << band.x() << "," << band.y();
-    const QImage badged = StatusGlyph::image(14, monochrome(true));
+    const QImage badged = StatusGlyph::imageForTesting(14, monochrome(true));
     EXPECT_EQ(QColor(badged.pixel(11, 2)).blue(), 255); // the dot of radius 2.8
 }
 
 TEST(StatusGlyph, AColourFillsThePetalsWithAFaintOutline) {
     StatusGlyph::Style style = monochrome();
     style.color = QColor(255, 255, 255);
-    const QImage glyph = StatusGlyph::image(131, style);
+    const QImage glyph = StatusGlyph::imageForTesting(131, style);
     EXPECT_EQ(QColor(glyph.pixel(32, 4)), QColor(255, 255, 255));
     // The outer edge carries the 0.5-wide outline in the ink colour at 22 %.
     EXPECT_LT(QColor(glyph.pixel(0, 32)).red(), 255);

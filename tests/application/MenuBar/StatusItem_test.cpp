@@ -38,8 +38,8 @@ protected:
         AppStateTest::TearDown();
     }
     QStringList menuAsShown() {
-        emit status->menu()->aboutToShow();
-        return titles(status->menu());
+        emit status->menuForTesting()->aboutToShow();
+        return titles(status->menuForTesting());
     }
 };
 
@@ -55,14 +55,14 @@ TEST_F(StatusItemTest, MenuIsRebuiltWithItsTitlesEachTimeItOpens) {
     state->setAvailableUpdate(QStringLiteral("2.1 R&D"));
     EXPECT_EQ(menuAsShown().value(0), "&Update to Tessik 2.1 R&&D…");
     state->setAvailableUpdate(QStringLiteral("2.1"));
-    emit status->menu()->aboutToShow();
-    EXPECT_EQ(status->menu()->actions()[6]->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
+    emit status->menuForTesting()->aboutToShow();
+    EXPECT_EQ(status->menuForTesting()->actions()[6]->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
 
     int toggles = 0, checks = 0;
     state->toggleDock = [&] { ++toggles; };
     status->checkForUpdates = [&] { ++checks; };
-    status->menu()->actions()[4]->trigger();
-    status->menu()->actions()[0]->trigger();
+    status->menuForTesting()->actions()[4]->trigger();
+    status->menuForTesting()->actions()[0]->trigger();
     EXPECT_EQ(toggles, 1);
     EXPECT_EQ(checks, 1);
 
@@ -96,7 +96,7 @@ TEST_F(StatusItemTest, ClicksOnTheIconToggleThePopoverUnderIt) {
     StatusItemDouble& icon = *item;
     icon.frame = QRect(600, 0, 22, 24);
     status = std::make_unique<StatusItemController>(*state, std::move(item));
-    EXPECT_EQ(icon.menu, status->menu());
+    EXPECT_EQ(icon.menu, status->menuForTesting());
     EXPECT_EQ(icon.toolTip, QStringLiteral("Tessik"));
     const int iconChanges = icon.iconChanges;
     state->setAvailableUpdate(QStringLiteral("2.1"));
@@ -126,8 +126,9 @@ TEST_F(StatusItemTest, ClicksOnTheIconToggleThePopoverUnderIt) {
     // Ctrl held during the click, as the click itself reports it: the menu.
     icon.click(StatusItem::Activation::trigger, Qt::ControlModifier);
     EXPECT_FALSE(status->panel());
-    EXPECT_TRUE(waitUntil([&] { return status->menu()->isVisible(); })) << "a Ctrl-click showed no menu";
-    status->menu()->close();
+    EXPECT_TRUE(waitUntil([&] { return status->menuForTesting()->isVisible(); }))
+        << "a Ctrl-click showed no menu";
+    status->menuForTesting()->close();
 }
 
 TEST_F(StatusItemTest, PopoverTogglesTintsAndClosesOnEscape) {
@@ -149,7 +150,7 @@ TEST_F(StatusItemTest, PopoverTogglesTintsAndClosesOnEscape) {
     QPointer<MenuBarPanel> second = status->panel();
     ASSERT_TRUE(second);
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    EXPECT_TRUE(QCoreApplication::sendEvent(second->content(), &escape) || !status->panel());
+    EXPECT_TRUE(QCoreApplication::sendEvent(second->contentForTesting(), &escape) || !status->panel());
     EXPECT_FALSE(status->panel());
     EXPECT_TRUE(waitUntil([&] { return second.isNull(); })); // released once closed
 }
@@ -159,14 +160,14 @@ TEST_F(StatusItemTest, EscapeInADropDownOfThePopoverClosesOnlyTheDropDown) {
     MenuBarPanel* panel = status->panel();
     ASSERT_TRUE(panel);
     ASSERT_TRUE(waitUntil([&] { return panel->isVisible(); }));
-    QMenu menu(panel->content()); // as "Copy as" opens one
+    QMenu menu(panel->contentForTesting()); // as "Copy as" opens one
     menu.addAction(QStringLiteral("HEX"));
     menu.popup(panel->geometry().center());
     ASSERT_TRUE(waitUntil([&] { return menu.isVisible() && QApplication::activePopupWidget() == &menu; }));
     QTest::keyClick(&menu, Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return !menu.isVisible(); }));
     EXPECT_EQ(status->panel(), panel) << "Escape in the drop-down closed the popover";
-    QTest::keyClick(panel->content(), Qt::Key_Escape);
+    QTest::keyClick(panel->contentForTesting(), Qt::Key_Escape);
     EXPECT_FALSE(status->panel());
 }
 
@@ -196,15 +197,15 @@ TEST_F(StatusItemTest, ThePanelRemembersTheApplicationItTookTheFocusFrom) {
     workspace.frontmost = appstatetest::editor;
     status->togglePopover();
     ASSERT_TRUE(status->panel());
-    EXPECT_EQ(status->panel()->previousApp(), appstatetest::editor);
-    EXPECT_TRUE(status->panel()->anchorFrame().has_value());
+    EXPECT_EQ(status->panel()->previousAppForTesting(), appstatetest::editor);
+    EXPECT_TRUE(status->panel()->anchorFrameForTesting().has_value());
     status->closePopover();
 
     // A window of ours in front: nothing to hand back to.
     workspace.frontmost = RunningApplication{ownBundleID(), 0x600008, QCoreApplication::applicationPid()};
     status->togglePopover();
     ASSERT_TRUE(status->panel());
-    EXPECT_EQ(status->panel()->previousApp(), std::nullopt);
+    EXPECT_EQ(status->panel()->previousAppForTesting(), std::nullopt);
     status->closePopover();
 }
 
@@ -217,7 +218,7 @@ TEST_F(StatusItemTest, AClickHangsThePopoverFromTheClickWhenTheIconsFrameIsElsew
     icon->pressedAt = QPoint(700, 12);
     icon->click(StatusItem::Activation::trigger);
     ASSERT_TRUE(status->panel());
-    EXPECT_EQ(status->panel()->anchorFrame(), QRect(700, 12, 1, 1));
+    EXPECT_EQ(status->panel()->anchorFrameForTesting(), QRect(700, 12, 1, 1));
     EXPECT_GT(status->panel()->x(), 400);
     icon->click(StatusItem::Activation::trigger);
     EXPECT_FALSE(status->panel());
@@ -225,7 +226,7 @@ TEST_F(StatusItemTest, AClickHangsThePopoverFromTheClickWhenTheIconsFrameIsElsew
     icon->frame = QRect(690, 1, 22, 22);
     icon->click(StatusItem::Activation::trigger);
     ASSERT_TRUE(status->panel());
-    EXPECT_EQ(status->panel()->anchorFrame(), icon->frame);
+    EXPECT_EQ(status->panel()->anchorFrameForTesting(), icon->frame);
     EXPECT_EQ(status->panel()->y(), 1 + 22 + 6);
     status->closePopover();
 }

@@ -72,7 +72,7 @@ TEST(HUDPanel, TransientCardThatTakesNoFocusNorClicks) {
     hud.exclusion = [&](quint32 id, bool on) { excluded.append({id, on}); };
 
     hud.show("#3366CC", ColorValue::sRGB(0.2, 0.4, 0.8), QString("blue-500 · Brand"));
-    QWidget* panel = hud.window();
+    QWidget* panel = hud.windowForTesting();
     ASSERT_TRUE(panel);
     ASSERT_TRUE(waitUntil([&] { return panel->windowHandle() && panel->windowHandle()->isExposed(); }));
     const QString id = QString::number(panel->winId());
@@ -121,7 +121,7 @@ TEST(HUDPanel, HangsUnderTheAnchor) {
         return std::optional<QRect>(QRect(frame.right() - 30, frame.top(), 24, 24));
     };
     hud.show("a text without a colour", std::nullopt, QString("no indent"));
-    QWidget* panel = hud.window();
+    QWidget* panel = hud.windowForTesting();
     ASSERT_TRUE(waitUntil([&] { return panel->windowHandle() && panel->windowHandle()->isExposed(); }));
     EXPECT_EQ(panel->geometry().right(), frame.right()); // kept on the screen
     EXPECT_EQ(panel->geometry().top(), frame.top() + 24 - 6);
@@ -163,7 +163,7 @@ TEST(HUDPanel, FadesAndCastsASoftShadowWhereACompositorRuns) {
     const auto savedAnchor = hud.anchorFrame;
     hud.anchorFrame = [&] { return std::optional<QRect>(QRect(area.center().x() - 12, area.top(), 24, 24)); };
     hud.show("oklch(0.62 0.19 259)", ColorValue::sRGB(0.2, 0.4, 0.8));
-    QWidget* panel = hud.window();
+    QWidget* panel = hud.windowForTesting();
     ASSERT_TRUE(panel);
     EXPECT_LT(panel->windowOpacity(), 0.5); // fading in from clear
     EXPECT_TRUE(panel->mask().isEmpty());   // the margin is clear, not cut away

@@ -115,9 +115,10 @@ protected:
     static std::optional<QPoint> showCard(QColor under) {
         HUDPanel& hud = HUDPanel::shared();
         hud.show(QStringLiteral("#FF0000"), ColorValue::sRGB8(30, 30, 200, 1));
-        if (!waitUntil([&] { return hud.isVisible() && hud.window()->windowHandle()->isExposed(); }))
+        if (!waitUntil(
+                [&] { return hud.isVisible() && hud.windowForTesting()->windowHandle()->isExposed(); }))
             return {};
-        const QPoint centre = hud.window()->geometry().center();
+        const QPoint centre = hud.windowForTesting()->geometry().center();
         if (!waitUntil([&] { return onScreen(centre) != under; })) return {};
         return centre;
     }
@@ -139,9 +140,9 @@ TEST_F(PickerSessionX11Test, ACopysCardStaysOutOfThePicksSnapshot) {
         testing::artifactPath(QStringLiteral("pick-card-before.png")));
     desktop.cursor = QPointF(*card) + QPointF(0.5, 0.5);
     PickerSession& pick = startSession(false);
-    ASSERT_TRUE(pick.isActive());
-    ASSERT_TRUE(pick.currentColor());
-    EXPECT_EQ(pick.currentColor()->hex(), QStringLiteral("ff0000")) << "the loupe sampled the card";
+    ASSERT_TRUE(pick.isActiveForTesting());
+    ASSERT_TRUE(pick.currentColorForTesting());
+    EXPECT_EQ(pick.currentColorForTesting()->hex(), QStringLiteral("ff0000")) << "the loupe sampled the card";
     EXPECT_TRUE(HUDPanel::shared().isVisible()) << "the card did not come back";
 
     // Keep picking: the screen changes under a pass-through while a new card
@@ -158,8 +159,8 @@ TEST_F(PickerSessionX11Test, ACopysCardStaysOutOfThePicksSnapshot) {
     pick.endScrollPassThrough();
     EXPECT_TRUE(overlay->isVisible());
     pick.sample(desktop.cursor, false);
-    ASSERT_TRUE(pick.currentColor());
-    EXPECT_EQ(pick.currentColor()->hex(), QStringLiteral("00ff00"))
+    ASSERT_TRUE(pick.currentColorForTesting());
+    EXPECT_EQ(pick.currentColorForTesting()->hex(), QStringLiteral("00ff00"))
         << "the snapshot after the pass-through is stale";
     pick.end();
 }
@@ -189,7 +190,7 @@ TEST_F(PickerSessionX11Test, TheGrabIsFreedByEveryWayOut) {
         PickerSession& pick = startSession(true);
         ASSERT_TRUE(held()) << "the session did not hold the keyboard and pointer";
         way.act(pick);
-        EXPECT_TRUE(waitUntil([&] { return !pick.isActive(); }));
+        EXPECT_TRUE(waitUntil([&] { return !pick.isActiveForTesting(); }));
         EXPECT_TRUE(waitUntil(inputIsFree)) << "still held after " << way.name;
         session.reset();
     }

@@ -62,7 +62,7 @@ protected:
         made->settings = &settings;
         made->onPick = [this](const PickerSession::Result& result) {
             picks.push_back(result);
-            events.push_back(session && session->isActive() ? "pick(active)" : "pick");
+            events.push_back(session && session->isActiveForTesting() ? "pick(active)" : "pick");
         };
         made->onEnd = [this] {
             ++ends;
@@ -102,7 +102,7 @@ TEST_F(PickerSessionTest, ACaptureFailureCallsOnlyCaptureUnavailable) {
     EXPECT_NE(log.find("screen capture content failed: no screen here"), std::string::npos) << log;
     EXPECT_EQ(unavailable, 1);
     EXPECT_EQ(ends, 0);
-    EXPECT_FALSE(session->isActive());
+    EXPECT_FALSE(session->isActiveForTesting());
     EXPECT_TRUE(session->overlays().empty());
     EXPECT_TRUE(ScreenSampler::excludedWindowIDs().isEmpty());
     EXPECT_EQ(hotKeys->nextIDForTesting(), 1u);
@@ -113,7 +113,7 @@ TEST_F(PickerSessionTest, ACaptureFailureCallsOnlyCaptureUnavailable) {
 TEST_F(PickerSessionTest, StartCoversEveryScreenAndEndLetsGoOfEverything) {
     ScreenSampler::excludedWindowIDs().insert(999); // the heads-up panel's
     session->start();
-    ASSERT_TRUE(session->isActive());
+    ASSERT_TRUE(session->isActiveForTesting());
     const std::vector<OverlayWindow*> overlays = session->overlays();
     ASSERT_EQ(overlays.size(), size_t(QGuiApplication::screens().size()));
     for (OverlayWindow* overlay : overlays) {
@@ -124,9 +124,9 @@ TEST_F(PickerSessionTest, StartCoversEveryScreenAndEndLetsGoOfEverything) {
     // 26 ids used up, one refused.
     EXPECT_EQ(hotKeys->nextIDForTesting(), 27u);
     EXPECT_EQ(session->sessionHotKeysForTesting().size(), 25u);
-    ASSERT_TRUE(session->currentColor());
-    EXPECT_EQ(*session->currentColor(), ColorValue::sRGB(1, 0, 0));
-    EXPECT_EQ(session->loupe()->readout, "#FF0000");
+    ASSERT_TRUE(session->currentColorForTesting());
+    EXPECT_EQ(*session->currentColorForTesting(), ColorValue::sRGB(1, 0, 0));
+    EXPECT_EQ(session->loupeForTesting()->readout, "#FF0000");
 
     session->start(); // a second start does nothing
     EXPECT_EQ(session->overlays().size(), overlays.size());
@@ -137,7 +137,7 @@ TEST_F(PickerSessionTest, StartCoversEveryScreenAndEndLetsGoOfEverything) {
     EXPECT_EQ(ScreenSampler::excludedWindowIDs(), QSet<quint32>{999});
     EXPECT_TRUE(hotKeyBackend->grabbed.isEmpty());
     EXPECT_TRUE(session->sessionHotKeysForTesting().empty());
-    EXPECT_EQ(session->loupe()->parentWidget(), nullptr);
+    EXPECT_EQ(session->loupeForTesting()->parentWidget(), nullptr);
     session->end();
     EXPECT_EQ(ends, 1);
 }
@@ -173,7 +173,7 @@ TEST_F(PickerSessionTest, PickKeysDeliverAndEndOrKeepPicking) {
         EXPECT_EQ(picks.back().wantsToken, c.token);
         EXPECT_EQ(picks.back().color, ColorValue::sRGB(1, 0, 0));
     }
-    EXPECT_EQ(session->loupe()->pickedColors.size(), 3);
+    EXPECT_EQ(session->loupeForTesting()->pickedColors.size(), 3);
     // The last pick ended the session after onPick ran, overlays gone before onEnd.
     EXPECT_EQ(events, QStringList({"pick(active)", "pick(active)", "pick(active)", "pick(active)",
                                    "end overlays=0"}));
@@ -189,14 +189,14 @@ TEST_F(PickerSessionTest, APickWithoutAColourIsIgnored) {
     QCoreApplication::processEvents();
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(picks.empty());
-    EXPECT_TRUE(session->isActive());
+    EXPECT_TRUE(session->isActiveForTesting());
     EXPECT_NE(log.find("capture failed: grab failed"), std::string::npos);
     EXPECT_EQ(log.find("pick via"), std::string::npos);
 }
 
 TEST_F(PickerSessionTest, LoupeKeysChangeTheLoupeAndThePreferences) {
     session->start();
-    LoupeView* loupe = session->loupe();
+    LoupeView* loupe = session->loupeForTesting();
     const bool grid = loupe->showGrid;
     key(5);
     EXPECT_EQ(loupe->showGrid, !grid);
@@ -226,15 +226,15 @@ TEST_F(PickerSessionTest, LoupeKeysChangeTheLoupeAndThePreferences) {
 TEST_F(PickerSessionTest, FrozenKeepsItsColourWhileTheLoupeFollows) {
     session->start();
     key(49);
-    EXPECT_TRUE(session->loupe()->isFrozen);
+    EXPECT_TRUE(session->loupeForTesting()->isFrozen);
     // The screen turns blue under the frozen loupe.
     for (CaptureDisplay& d : capture.displays)
         d = ScreenCaptureDouble::display(d.id, d.frame, d.scale, Qt::blue);
-    ASSERT_FALSE(session->sampler().refreshContent());
-    const QPoint before = session->loupe()->pos();
+    ASSERT_FALSE(session->samplerForTesting().refreshContent());
+    const QPoint before = session->loupeForTesting()->pos();
     desktop.cursor += QPointF(40, 30);
-    ASSERT_TRUE(waitUntil([&] { return session->loupe()->pos() != before; }));
-    EXPECT_EQ(*session->currentColor(), ColorValue::sRGB(1, 0, 0));
+    ASSERT_TRUE(waitUntil([&] { return session->loupeForTesting()->pos() != before; }));
+    EXPECT_EQ(*session->currentColorForTesting(), ColorValue::sRGB(1, 0, 0));
     key(36);
     ASSERT_TRUE(waitUntil([&] { return !picks.empty(); }));
     EXPECT_EQ(picks[0].color, ColorValue::sRGB(1, 0, 0));
@@ -281,7 +281,7 @@ TEST_F(PickerSessionTest, ArrowsNudgeByDevicePixels) {
 
 TEST_F(PickerSessionTest, WheelZoomsResizesOrPassesScrollingThrough) {
     session->start();
-    LoupeView* loupe = session->loupe();
+    LoupeView* loupe = session->loupeForTesting();
     OverlayWindow* first = session->overlays().front();
     const auto wheel = [&](QPoint pixels, QPoint angle, Qt::KeyboardModifiers mods) {
         QWheelEvent event(QPointF(10, 10), QPointF(10, 10), pixels, angle, Qt::NoButton, mods,
@@ -324,7 +324,7 @@ TEST_F(PickerSessionTest, WheelZoomsResizesOrPassesScrollingThrough) {
 // ones with Ctrl or Alt are taken from the windows below for the loupe.
 TEST_F(PickerSessionTest, DuringThePassThroughCtrlAndAltStepsActOnTheLoupe) {
     session->start();
-    LoupeView* loupe = session->loupe();
+    LoupeView* loupe = session->loupeForTesting();
     const auto plainScroll = [&] {
         QWheelEvent event(QPointF(10, 10), QPointF(10, 10), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
@@ -362,9 +362,9 @@ TEST_F(PickerSessionTest, EventsFromTheOverlays) {
     session->start();
     QWidget* content = session->overlays().front()->contentView();
     QKeyEvent g(QEvent::KeyPress, Qt::Key_G, Qt::NoModifier);
-    const bool grid = session->loupe()->showGrid;
+    const bool grid = session->loupeForTesting()->showGrid;
     EXPECT_TRUE(session->handle(&g, content));
-    EXPECT_NE(session->loupe()->showGrid, grid);
+    EXPECT_NE(session->loupeForTesting()->showGrid, grid);
     QKeyEvent other(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier);
     EXPECT_FALSE(session->handle(&other, content));
     QMouseEvent click(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
@@ -412,13 +412,13 @@ TEST_F(PickerSessionTest, UnusableStoredZoomAndApertureAreMended) {
     settings.setLoupeZoom(0);
     settings.setAperture(-2);
     session->start();
-    EXPECT_EQ(session->loupe()->zoom, 2);
-    EXPECT_EQ(session->loupe()->aperture, 1);
-    ASSERT_TRUE(session->region());
+    EXPECT_EQ(session->loupeForTesting()->zoom, 2);
+    EXPECT_EQ(session->loupeForTesting()->aperture, 1);
+    ASSERT_TRUE(session->regionForTesting());
     // Zoom 2: radius ceil(180 / 2 / 2) + 1 = 46 device pixels.
     EXPECT_EQ(capture.captures.back().source.width(),
               std::min(93, int(QGuiApplication::primaryScreen()->geometry().width())));
-    EXPECT_TRUE(session->currentColor());
+    EXPECT_TRUE(session->currentColorForTesting());
 }
 
 // Hand-edited preferences: an aperture of 10^5 would read ten billion pixels
@@ -440,10 +440,10 @@ TEST_F(PickerSessionTest, StoredApertureAndScaleAreReadAsTheNearestOffered) {
     settings.setAperture(100000);
     settings.setLoupeScale(1e7);
     session->start();
-    EXPECT_EQ(session->loupe()->aperture, 7);
-    EXPECT_EQ(session->loupe()->scale, 2.6);
-    EXPECT_EQ(session->loupe()->width(), int(std::lround(180 * 2.6 + 64)));
-    EXPECT_TRUE(session->currentColor());
+    EXPECT_EQ(session->loupeForTesting()->aperture, 7);
+    EXPECT_EQ(session->loupeForTesting()->scale, 2.6);
+    EXPECT_EQ(session->loupeForTesting()->width(), int(std::lround(180 * 2.6 + 64)));
+    EXPECT_TRUE(session->currentColorForTesting());
 }
 
 TEST_F(PickerSessionTest, MagnifyStopsAtTheLargestScaleAndWritesNothingThere) {
@@ -455,17 +455,17 @@ TEST_F(PickerSessionTest, MagnifyStopsAtTheLargestScaleAndWritesNothingThere) {
         return session->handle(&event, first->contentView());
     };
     EXPECT_TRUE(magnify(0.5));
-    EXPECT_DOUBLE_EQ(session->loupe()->scale, 1.5);
+    EXPECT_DOUBLE_EQ(session->loupeForTesting()->scale, 1.5);
     EXPECT_EQ(settings.loupeScale(), 1.5);
     EXPECT_TRUE(magnify(2));
-    EXPECT_EQ(session->loupe()->scale, 2.6);
+    EXPECT_EQ(session->loupeForTesting()->scale, 2.6);
     EXPECT_EQ(settings.loupeScale(), 2.6);
     settings.setLoupeScale(2.0); // a stand-in for "written": any write would put 2.6 back
     EXPECT_TRUE(magnify(0.3));
-    EXPECT_EQ(session->loupe()->scale, 2.6);
+    EXPECT_EQ(session->loupeForTesting()->scale, 2.6);
     EXPECT_EQ(settings.loupeScale(), 2.0);
     EXPECT_TRUE(magnify(-0.9));
-    EXPECT_EQ(session->loupe()->scale, 0.6);
+    EXPECT_EQ(session->loupeForTesting()->scale, 0.6);
 }
 
 // Keys count by their place on the keyboard: on a French layout the key
@@ -517,11 +517,11 @@ TEST_F(PickerSessionTest, TheLoupeMovesAcrossMonitors) {
     ASSERT_EQ(session->overlays().size(), 2u);
     desktop.cursor = right->geometry().center() + QPointF(0.25, 0.75);
     ASSERT_TRUE(waitUntil([&] {
-        QWidget* parent = session->loupe()->parentWidget();
+        QWidget* parent = session->loupeForTesting()->parentWidget();
         return parent && parent->window() &&
                static_cast<OverlayWindow*>(parent->window())->targetScreen() == right;
     }));
-    LoupeView* loupe = session->loupe();
+    LoupeView* loupe = session->loupeForTesting();
     const double h = (180 * loupe->scale + 64) / 2;
     const QPointF local = desktop.cursor - QPointF(right->geometry().topLeft());
     EXPECT_EQ(loupe->pos(), QPoint(int(std::lround(std::floor(local.x()) + 0.5 - h)),

@@ -39,16 +39,16 @@ protected:
 
 TEST_F(SoundsTest, SetsUpOnTheFirstPlayAndRendersAtTheOutputRate) {
     EXPECT_EQ(output.setUpCalls, 0);
-    EXPECT_FALSE(sounds.format());
+    EXPECT_FALSE(sounds.formatForTesting());
     output.rate = 44100;
     sounds.play(Event::delete_, "first");
     EXPECT_EQ(output.setUpCalls, 1);
     EXPECT_EQ(output.setUpRate, 44100);
     EXPECT_EQ(output.voices.size(), size_t(Sounds::playerCount));
-    EXPECT_EQ(sounds.format(), 44100);
+    EXPECT_EQ(sounds.formatForTesting(), 44100);
     ASSERT_EQ(output.scheduled.size(), 1);
     EXPECT_EQ(output.scheduled[0].buffer->size(), size_t((0.1 + 0.1) * 44100));
-    EXPECT_EQ(sounds.cache().keys(), QStringList{"first/delete"});
+    EXPECT_EQ(sounds.cacheForTesting().keys(), QStringList{"first/delete"});
 }
 
 TEST_F(SoundsTest, FivePlaysGoRoundTheFourVoicesAndTheFifthInterruptsTheFirst) {
@@ -66,13 +66,13 @@ TEST_F(SoundsTest, FivePlaysGoRoundTheFourVoicesAndTheFifthInterruptsTheFirst) {
 TEST_F(SoundsTest, PickAndCopyShareOneCachedNoiseUntilATeardown) {
     sounds.play(Event::pick, "first");
     sounds.play(Event::copy, "first");
-    EXPECT_EQ(sounds.cache().keys(), QStringList{"first/select"});
+    EXPECT_EQ(sounds.cacheForTesting().keys(), QStringList{"first/select"});
     ASSERT_EQ(output.scheduled.size(), 2);
     // The same buffer, so the same noise, not a second rendering.
     EXPECT_EQ(output.scheduled[0].buffer, output.scheduled[1].buffer);
 
     sounds.tearDown();
-    EXPECT_TRUE(sounds.cache().isEmpty());
+    EXPECT_TRUE(sounds.cacheForTesting().isEmpty());
     sounds.play(Event::pick, "first");
     ASSERT_EQ(output.scheduled.size(), 3);
     EXPECT_NE(*output.scheduled[2].buffer, *output.scheduled[0].buffer);
@@ -80,18 +80,18 @@ TEST_F(SoundsTest, PickAndCopyShareOneCachedNoiseUntilATeardown) {
 
 TEST_F(SoundsTest, ADeviceChangeClearsTheCacheAndTheNextSoundUsesTheNewRate) {
     sounds.play(Event::delete_, "first");
-    ASSERT_EQ(sounds.format(), 48000);
+    ASSERT_EQ(sounds.formatForTesting(), 48000);
     output.changeDevice(96000);
     // The teardown runs after the notification, on the event loop.
-    EXPECT_EQ(sounds.cache().size(), 1);
-    ASSERT_TRUE(tessik::testing::waitUntil([&] { return sounds.cache().isEmpty(); }));
+    EXPECT_EQ(sounds.cacheForTesting().size(), 1);
+    ASSERT_TRUE(tessik::testing::waitUntil([&] { return sounds.cacheForTesting().isEmpty(); }));
     EXPECT_EQ(output.tearDownCalls, 1);
-    EXPECT_FALSE(sounds.format());
+    EXPECT_FALSE(sounds.formatForTesting());
     EXPECT_FALSE(output.running);
 
     sounds.play(Event::delete_, "first");
     EXPECT_EQ(output.setUpCalls, 2);
-    EXPECT_EQ(sounds.format(), 96000);
+    EXPECT_EQ(sounds.formatForTesting(), 96000);
     EXPECT_EQ(output.scheduled.last().buffer->size(), size_t((0.1 + 0.1) * 96000));
 }
 
@@ -100,7 +100,7 @@ TEST_F(SoundsTest, PackLookUpFallsBackToTheFirstPack) {
     EXPECT_EQ(sounds.pack("Second")->id, "first");
     EXPECT_EQ(sounds.pack("")->id, "first");
     sounds.play(Event::delete_, "no such pack");
-    EXPECT_EQ(sounds.cache().keys(), QStringList{"first/delete"});
+    EXPECT_EQ(sounds.cacheForTesting().keys(), QStringList{"first/delete"});
     // The engine is told the pack asked for, whatever is found.
     EXPECT_EQ(sounds.played.last(), std::make_pair(Event::delete_, QStringLiteral("no such pack")));
 
@@ -136,7 +136,7 @@ TEST_F(SoundsTest, AFailedStartIsLoggedAndRetriedWithoutASecondSetUp) {
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("audio engine failed to start: device busy"),
               std::string::npos);
     EXPECT_TRUE(output.scheduled.isEmpty());
-    EXPECT_TRUE(sounds.cache().isEmpty());
+    EXPECT_TRUE(sounds.cacheForTesting().isEmpty());
 
     output.startFailure.reset();
     sounds.play(Event::delete_, "first");
@@ -158,6 +158,6 @@ TEST_F(SoundsTest, ASoundThatRendersToNothingIsNotCached) {
     sounds.play(Event::error, "first");
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(output.scheduled.isEmpty());
-    EXPECT_TRUE(sounds.cache().isEmpty());
+    EXPECT_TRUE(sounds.cacheForTesting().isEmpty());
     EXPECT_NE(log.find("sound refused"), std::string::npos);
 }

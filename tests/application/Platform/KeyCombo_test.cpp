@@ -42,9 +42,9 @@ TEST(KeyCombo, KeyNamesCoverSpecialThenPrintableKeys) {
 }
 
 TEST(KeyCombo, CarbonModifierMask) {
-    EXPECT_EQ((KeyCombo{0, cmd | sft}.carbonModifiers()), 0x300u);
-    EXPECT_EQ((KeyCombo{0, ctl | opt | sft | cmd}.carbonModifiers()), 0x1B00u);
-    EXPECT_EQ((KeyCombo{0, 0x1 | 0x10000}.carbonModifiers()), 0u);
+    EXPECT_EQ((KeyCombo{0, cmd | sft}.carbonModifiersForTesting()), 0x300u);
+    EXPECT_EQ((KeyCombo{0, ctl | opt | sft | cmd}.carbonModifiersForTesting()), 0x1B00u);
+    EXPECT_EQ((KeyCombo{0, 0x1 | 0x10000}.carbonModifiersForTesting()), 0u);
 }
 
 TEST(KeyCombo, OtherModifierBitsTakePartInEqualityAndHash) {

@@ -178,7 +178,8 @@ TEST(NetworkTest, AcceptedConnectionsTalkAndOutliveTheirListener) {
 
     Client client(port);
     ASSERT_TRUE(waitUntil([&] { return accepted != nullptr; }));
-    EXPECT_TRUE(accepted->peer().startsWith(QStringLiteral("127.0.0.1:"))) << accepted->peer().toStdString();
+    EXPECT_TRUE(accepted->peerForTesting().startsWith(QStringLiteral("127.0.0.1:")))
+        << accepted->peerForTesting().toStdString();
     QByteArray read;
     accepted->onReadable = [&] {
         while (accepted->bytesAvailable() > 0)

@@ -80,7 +80,7 @@ TEST(NoticeMeeting, LaterLaunchesJoinTheNoticeWhichGoesOnceEveryAnswerCame) {
     // The program runs again and answers each in turn; the notice goes with the last.
     first.answer("ok\n");
     second.answer("ok\n");
-    ASSERT_TRUE(waitUntil([&] { return gathering.awaited() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return gathering.awaitedForTesting() == 1; }));
     EXPECT_EQ(allTaken.size(), 0);
     third.answer("ok\n");
     ASSERT_TRUE(waitUntil([&] { return allTaken.size() == 1; }));
@@ -106,7 +106,7 @@ TEST(NoticeMeeting, AnAnswerThatNeverComesIsToldAsLost) {
     first.answer("ok\n");
     // The program ends before it took the second; a refusal counts the same.
     second.end();
-    ASSERT_TRUE(waitUntil([&] { return gathering.awaited() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return gathering.awaitedForTesting() == 0; }));
     EXPECT_EQ(gathering.lost(), 1);
     EXPECT_EQ(allTaken.size(), 0);
 

@@ -67,18 +67,18 @@ TEST_F(FileStoreTest, OneFilePerDomainAndRemovingADomainLeavesTheOthers) {
     auto other = app.suite("app.tessik.other");
     ASSERT_TRUE(other);
     other->setBool("k", true);
-    EXPECT_FALSE(other->contains("missing"));
+    EXPECT_FALSE(other->containsForTesting("missing"));
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files),
               (QStringList{"app.tessik.json", "app.tessik.other.json"}));
 
     app.removePersistentDomain("app.tessik.other");
-    EXPECT_FALSE(other->contains("k")); // same storage, same domain
+    EXPECT_FALSE(other->containsForTesting("k")); // same storage, same domain
     EXPECT_EQ(app.string("k"), "v");
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{"app.tessik.json"});
-    EXPECT_FALSE(open("app.tessik.other").contains("k"));
+    EXPECT_FALSE(open("app.tessik.other").containsForTesting("k"));
 
     app.remove("k");
-    EXPECT_FALSE(open().contains("k"));
+    EXPECT_FALSE(open().containsForTesting("k"));
 }
 
 // A write waits for the disk: a change that leaves the file's bytes as they
@@ -109,7 +109,7 @@ TEST_F(FileStoreTest, AChangeThatLeavesTheFileAsItIsWritesNothing) {
     EXPECT_EQ(inode(), before);
     later.remove("count");
     EXPECT_NE(inode(), before);
-    EXPECT_FALSE(open().contains("count"));
+    EXPECT_FALSE(open().containsForTesting("count"));
 }
 
 // Launch makes several changes in a row; held, they wait for the disk once.
@@ -129,13 +129,13 @@ TEST_F(FileStoreTest, HeldWritesArePersistedOnceWhenTheLastHoldEnds) {
         }
         // Read back at once, but nothing on disk until the outer hold ends.
         EXPECT_TRUE(app.boolValue("a"));
-        EXPECT_FALSE(app.contains("kept"));
-        EXPECT_EQ(open().integer("kept"), 1);
-        EXPECT_FALSE(open().contains("a"));
+        EXPECT_FALSE(app.containsForTesting("kept"));
+        EXPECT_EQ(open().integerForTesting("kept"), 1);
+        EXPECT_FALSE(open().containsForTesting("a"));
         EXPECT_FALSE(QFile::exists(folder() + "/app.tessik.other.json"));
     }
     EXPECT_TRUE(open().boolValue("a"));
-    EXPECT_FALSE(open().contains("kept"));
+    EXPECT_FALSE(open().containsForTesting("kept"));
     EXPECT_EQ(open("app.tessik.other").string("b"), "x");
 
     // A domain removed while held is not written back.
@@ -147,7 +147,7 @@ TEST_F(FileStoreTest, HeldWritesArePersistedOnceWhenTheLastHoldEnds) {
     EXPECT_FALSE(QFile::exists(folder() + "/app.tessik.other.json"));
     // Writes go straight to disk again.
     app.setInteger("later", 2);
-    EXPECT_EQ(open().integer("later"), 2);
+    EXPECT_EQ(open().integerForTesting("later"), 2);
 }
 
 TEST_F(FileStoreTest, DomainNamesCannotLeaveTheFolder) {
@@ -193,7 +193,7 @@ TEST_F(FileStoreTest, AnUnreadableFileIsMovedAsideBeforeAFreshOneIsWritten) {
             EXPECT_EQ(kept.readAll(), c.keptContent);
         }
         d.setInteger("n", 1);
-        EXPECT_EQ(open().integer("n"), 1);
+        EXPECT_EQ(open().integerForTesting("n"), 1);
     }
 }
 
@@ -205,7 +205,7 @@ TEST_F(FileStoreTest, APartlyUnreadableFileIsCopiedAsideAndItsGoodValuesKept) {
     file.write(original);
     file.close();
     UserDefaults d = open();
-    EXPECT_EQ(d.integer("ok"), 4);
+    EXPECT_EQ(d.integerForTesting("ok"), 4);
     d.setBool("b", true);
     const QStringList aside = QDir(folder()).entryList({"app.tessik.json.unreadable-*"}, QDir::Files);
     ASSERT_EQ(aside.size(), 1);

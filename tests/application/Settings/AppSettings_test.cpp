@@ -325,7 +325,7 @@ TEST(AppSettings, EveryAssignmentWritesButOnlyChangesNotify) {
     a.setDockCenter(QPointF(1, 2));
     a.setDockCenter(std::nullopt);
     EXPECT_EQ(center.count(), 2);
-    EXPECT_FALSE(s.defaults.contains("dockCenter"));
+    EXPECT_FALSE(s.defaults.containsForTesting("dockCenter"));
 
     // Side effects repeat with every assignment.
     a.setLaunchAtLogin(false);
@@ -343,7 +343,7 @@ TEST(AppSettings, AnObserverAssigningAgainIsNotOverwritten) {
     });
     a.setHistoryLimit(3);
     EXPECT_EQ(a.historyLimit(), 10);
-    EXPECT_EQ(s.defaults.integer("historyLimit"), 10);
+    EXPECT_EQ(s.defaults.integerForTesting("historyLimit"), 10);
 }
 
 TEST(AppSettings, AClearedShortcutStaysClearedAtTheNextLaunch) {
@@ -379,8 +379,8 @@ TEST(AppSettings, ResetToDefaultsClearsTheDomainButKeepsTheMigrationMark) {
     EXPECT_EQ(sound.count(), 0);
     EXPECT_TRUE(a.hasCompletedOnboarding());
     EXPECT_TRUE(s.defaults.boolValue("hasCompletedOnboarding"));
-    EXPECT_FALSE(s.defaults.contains("installPingSent"));
-    EXPECT_FALSE(s.defaults.contains("gridZoom"));
+    EXPECT_FALSE(s.defaults.containsForTesting("installPingSent"));
+    EXPECT_FALSE(s.defaults.containsForTesting("gridZoom"));
     // Without the mark the next launch would migrate the old preferences
     // back over the reset.
     EXPECT_EQ(s.defaults.object("migratedBundleID"), QVariant(true));
@@ -388,13 +388,13 @@ TEST(AppSettings, ResetToDefaultsClearsTheDomainButKeepsTheMigrationMark) {
     EXPECT_EQ(s.defaults.object("seededSevrantaPalette"), QVariant(true));
     // Every preference is written again.
     EXPECT_EQ(s.defaults.data("pickHotKey"), AppSettings::defaultPickHotKey().toJson());
-    EXPECT_EQ(s.defaults.integer("historyLimit"), 200);
-    EXPECT_FALSE(s.defaults.contains("dockCenter"));
+    EXPECT_EQ(s.defaults.integerForTesting("historyLimit"), 200);
+    EXPECT_FALSE(s.defaults.containsForTesting("dockCenter"));
 
     Seeded fresh;
     fresh.settings->resetToDefaults();
-    EXPECT_FALSE(fresh.defaults.contains("migratedBundleID"));
-    EXPECT_FALSE(fresh.defaults.contains("seededSevrantaPalette"));
+    EXPECT_FALSE(fresh.defaults.containsForTesting("migratedBundleID"));
+    EXPECT_FALSE(fresh.defaults.containsForTesting("seededSevrantaPalette"));
 }
 
 TEST(AppSettings, PartialResetsLeaveTheirShortcutsAlone) {

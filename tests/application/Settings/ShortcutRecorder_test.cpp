@@ -111,7 +111,7 @@ TEST_F(ShortcutRecorderTest, KeyRules) {
         QSignalSpy edits(recorder.get(), &ShortcutRecorder::comboEdited);
         recorder->handleKey(c.key);
         EXPECT_FALSE(recorder->isRecordingForTesting());
-        EXPECT_EQ(recorder->combo(), c.result);
+        EXPECT_EQ(recorder->comboForTesting(), c.result);
         EXPECT_EQ(edits.size(), c.edits ? 1 : 0);
     }
     EXPECT_TRUE(dialogs.alerts.isEmpty());
@@ -154,16 +154,16 @@ TEST_F(ShortcutRecorderTest, AKeyWithoutACodeKeepsRecordingAndSaysWhy) {
     recorder->setRecording(true);
     recorder->handleKey(ShortcutRecorder::Key{std::nullopt, cmdOpt, QStringLiteral("Menu")});
     EXPECT_TRUE(recorder->isRecordingForTesting());
-    EXPECT_EQ(recorder->hint(),
+    EXPECT_EQ(recorder->hintForTesting(),
               QStringLiteral("“Menu” can’t be part of a shortcut. Use a letter, digit, function, "
                              "arrow or editing key."));
-    EXPECT_EQ(recorder->combo(), (KeyCombo{8, cmdOpt}));
+    EXPECT_EQ(recorder->comboForTesting(), (KeyCombo{8, cmdOpt}));
     EXPECT_TRUE(dialogs.alerts.isEmpty());
     // The next usable key is taken as usual, and the hint goes.
     recorder->handleKey(ShortcutRecorder::Key{keyK, cmdOpt});
     EXPECT_FALSE(recorder->isRecordingForTesting());
-    EXPECT_TRUE(recorder->hint().isEmpty());
-    EXPECT_EQ(recorder->combo(), (KeyCombo{keyK, cmdOpt}));
+    EXPECT_TRUE(recorder->hintForTesting().isEmpty());
+    EXPECT_EQ(recorder->comboForTesting(), (KeyCombo{keyK, cmdOpt}));
 }
 
 TEST_F(ShortcutRecorderTest, TakenAndClaimedCombinationsAreRefusedWithAnAlert) {
@@ -185,7 +185,7 @@ TEST_F(ShortcutRecorderTest, TakenAndClaimedCombinationsAreRefusedWithAnAlert) {
               "The desktop or another app has already claimed it. Pick a different combination.");
     EXPECT_EQ(dialogs.alerts[1].buttons, QStringList{});
     EXPECT_EQ(edits.size(), 0);
-    EXPECT_FALSE(recorder->combo().has_value());
+    EXPECT_FALSE(recorder->comboForTesting().has_value());
 }
 
 // Keys typed anywhere in the application go to the recorder, not to the
@@ -211,7 +211,7 @@ TEST_F(ShortcutRecorderTest, RecordsTheNextKeyPressOfTheWholeApplication) {
     EXPECT_TRUE(field->text().isEmpty());
     QCoreApplication::processEvents();
     EXPECT_FALSE(recorderInWindow->isRecordingForTesting());
-    EXPECT_EQ(recorderInWindow->combo(), (KeyCombo{keyK, cmdOpt}));
+    EXPECT_EQ(recorderInWindow->comboForTesting(), (KeyCombo{keyK, cmdOpt}));
 
     // Recording over: keys reach the field again.
     QTest::keyClicks(field, "ab");
@@ -258,7 +258,7 @@ TEST_F(ShortcutRecorderTest, DrivenFromTheKeyboardAlone) {
         QTest::keyClick(recorderInWindow, c.next, c.held);
         QCoreApplication::processEvents();
         EXPECT_FALSE(recorderInWindow->isRecordingForTesting());
-        EXPECT_EQ(recorderInWindow->combo(), c.result);
+        EXPECT_EQ(recorderInWindow->comboForTesting(), c.result);
         EXPECT_EQ(window.focusWidget(), recorderInWindow);
     }
 
@@ -269,7 +269,7 @@ TEST_F(ShortcutRecorderTest, DrivenFromTheKeyboardAlone) {
     ASSERT_TRUE(recorderInWindow->isAncestorOf(clear));
     EXPECT_EQ(clear->accessibleName(), "Clear shortcut");
     QTest::keyClick(clear, Qt::Key_Space);
-    EXPECT_FALSE(recorderInWindow->combo().has_value());
+    EXPECT_FALSE(recorderInWindow->comboForTesting().has_value());
     EXPECT_EQ(window.focusWidget(), recorderInWindow);
 }
 
@@ -320,7 +320,7 @@ TEST_F(ShortcutRecorderTest, TabAndShiftTabWhileRecordingMoveTheFocusAndKeepTheS
         QCoreApplication::processEvents();
         EXPECT_FALSE(recorderInWindow->isRecordingForTesting());
         EXPECT_EQ(window.focusWidget(), c.focus);
-        EXPECT_EQ(recorderInWindow->combo(), old);
+        EXPECT_EQ(recorderInWindow->comboForTesting(), old);
         // The key went nowhere else: the fields were left as they were.
         EXPECT_TRUE(before->text().isEmpty() && after->text().isEmpty());
     }
@@ -399,7 +399,7 @@ TEST_F(ShortcutRecorderTest, CombinationHeldByAnotherClientIsRefused) {
 
     ShortcutRecorder real;
     real.handleKey(ShortcutRecorder::Key{keyK, cmdOpt});
-    EXPECT_FALSE(real.combo().has_value());
+    EXPECT_FALSE(real.comboForTesting().has_value());
     ASSERT_EQ(dialogs.alerts.size(), 1);
     const QString display = (KeyCombo{keyK, cmdOpt}).displayString();
     EXPECT_TRUE(display.contains("Ctrl") && display.contains("Alt")) << display.toStdString();
@@ -410,7 +410,7 @@ TEST_F(ShortcutRecorderTest, CombinationHeldByAnotherClientIsRefused) {
     XUngrabKey(other, k, ControlMask | Mod1Mask, root);
     XSync(other, False);
     real.handleKey(ShortcutRecorder::Key{keyK, cmdOpt});
-    EXPECT_EQ(real.combo(), (KeyCombo{keyK, cmdOpt}));
+    EXPECT_EQ(real.comboForTesting(), (KeyCombo{keyK, cmdOpt}));
     EXPECT_EQ(dialogs.alerts.size(), 1);
 
     // The probe left nothing grabbed: the other client can take it now.

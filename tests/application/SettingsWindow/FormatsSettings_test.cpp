@@ -215,13 +215,14 @@ TEST_F(FormatsPane, ReadoutListRowsAndEdits) {
 TEST_F(FormatsPane, NewDuplicateAndEditOpenTheEditor) {
     formats()->newFormat();
     ASSERT_TRUE(editor());
-    EXPECT_TRUE(editor()->isNew());
+    EXPECT_TRUE(editor()->isNewForTesting());
     EXPECT_EQ(editor()->title(), QStringLiteral("New Format"));
     EXPECT_EQ(editor()->saveButtonForTesting()->text(), QStringLiteral("Add"));
     EXPECT_EQ(editor()->nameFieldForTesting()->text(), QStringLiteral("My format"));
     EXPECT_EQ(editor()->templateFieldForTesting()->text(), QStringLiteral("rgb({r} {g} {b})"));
-    EXPECT_TRUE(
-        QRegularExpression(QStringLiteral("^custom-[0-9a-f]{8}$")).match(editor()->format().id).hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^custom-[0-9a-f]{8}$"))
+                    .match(editor()->formatForTesting().id)
+                    .hasMatch());
     editor()->cancelButtonForTesting()->click();
     EXPECT_TRUE(library->customFormats().empty());
 
@@ -229,7 +230,7 @@ TEST_F(FormatsPane, NewDuplicateAndEditOpenTheEditor) {
     ASSERT_TRUE(editor());
     EXPECT_EQ(editor()->nameFieldForTesting()->text(), QStringLiteral("Hex copy"));
     EXPECT_EQ(editor()->templateFieldForTesting()->text(), QStringLiteral("#{HEX}"));
-    EXPECT_NE(editor()->format().id, QStringLiteral("hex"));
+    EXPECT_NE(editor()->formatForTesting().id, QStringLiteral("hex"));
     editor()->saveButtonForTesting()->click();
     ASSERT_EQ(library->customFormats().size(), 1u);
     const ColorFormat copy = library->customFormats()[0];
@@ -242,7 +243,7 @@ TEST_F(FormatsPane, NewDuplicateAndEditOpenTheEditor) {
     library->saveCustomFormat({"custom-00000002", "Second", "{r}", "Custom", false});
     formats()->edit(copy);
     ASSERT_TRUE(editor());
-    EXPECT_FALSE(editor()->isNew());
+    EXPECT_FALSE(editor()->isNewForTesting());
     EXPECT_EQ(editor()->saveButtonForTesting()->text(), QStringLiteral("Save"));
     editor()->nameFieldForTesting()->setText(QStringLiteral("  Renamed "));
     editor()->saveButtonForTesting()->click();

@@ -78,16 +78,16 @@ TEST_F(GeneralPane, AppearanceThumbnailsSetThePreference) {
 
     picker->thumbsForTesting()[1]->click();
     EXPECT_EQ(settings.appearance(), AppAppearance::dark);
-    EXPECT_TRUE(picker->thumbsForTesting()[1]->chosen());
-    EXPECT_FALSE(picker->thumbsForTesting()[0]->chosen());
+    EXPECT_TRUE(picker->thumbsForTesting()[1]->chosenForTesting());
+    EXPECT_FALSE(picker->thumbsForTesting()[0]->chosenForTesting());
     // Clicking the chosen one writes it again; the ring stays.
     defaults.remove(QStringLiteral("appearance"));
     picker->thumbsForTesting()[1]->click();
     EXPECT_EQ(defaults.string(QStringLiteral("appearance")), QStringLiteral("dark"));
-    EXPECT_TRUE(picker->thumbsForTesting()[1]->chosen());
+    EXPECT_TRUE(picker->thumbsForTesting()[1]->chosenForTesting());
     settings.setAppearance(AppAppearance::system);
-    EXPECT_TRUE(picker->thumbsForTesting()[2]->chosen());
-    EXPECT_FALSE(picker->thumbsForTesting()[1]->chosen());
+    EXPECT_TRUE(picker->thumbsForTesting()[2]->chosenForTesting());
+    EXPECT_FALSE(picker->thumbsForTesting()[1]->chosenForTesting());
 }
 
 TEST(AppearanceThumb, AutoIsSplitExactlyAtHalf) {
@@ -168,7 +168,7 @@ TEST_F(GeneralPane, ResetAsksThenRestoresDefaultsAndTheHistoryLength) {
     Sounds::shared().played.clear();
 
     dialogs.nextButton = 1; // Cancel
-    general()->footer()->button()->click();
+    general()->footerForTesting()->buttonForTesting()->click();
     ASSERT_EQ(dialogs.alerts.size(), 1);
     EXPECT_EQ(dialogs.alerts[0].message, QStringLiteral("Reset all settings?"));
     EXPECT_EQ(dialogs.alerts[0].buttons, QStringList({"Reset", "Cancel"}));
@@ -177,7 +177,7 @@ TEST_F(GeneralPane, ResetAsksThenRestoresDefaultsAndTheHistoryLength) {
     EXPECT_TRUE(Sounds::shared().played.isEmpty());
 
     dialogs.nextButton = 0; // Reset
-    general()->footer()->button()->click();
+    general()->footerForTesting()->buttonForTesting()->click();
     EXPECT_TRUE(settings.copyOnPick());
     EXPECT_EQ(settings.historyLimit(), 200);
     EXPECT_EQ(library->history().limit, 200);

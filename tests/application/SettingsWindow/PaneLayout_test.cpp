@@ -201,7 +201,7 @@ TEST_F(PaneLayout, DockRowsFollowTheListWhenThePaneStartsToScroll) {
     auto* dock = paneAs<DockSettings>();
     ASSERT_TRUE(dock);
     // No rows: no blank band under "Recent picks".
-    EXPECT_FALSE(dock->list()->isVisibleTo(dock));
+    EXPECT_FALSE(dock->listForTesting()->isVisibleTo(dock));
     for (int i = 0; i < 24; ++i) {
         const Palette palette = library->addPalette(QStringLiteral("Palette %1").arg(i));
         library->addSwatch(ColorValue::sRGB8(10 * i, 120, 200), QString(), palette.id);
@@ -212,7 +212,7 @@ TEST_F(PaneLayout, DockRowsFollowTheListWhenThePaneStartsToScroll) {
     ASSERT_TRUE(testing::waitUntil([&] { return scrollArea()->verticalScrollBar()->isVisible(); }))
         << "the pane should scroll with 24 palettes on the dock";
     settle();
-    EXPECT_EQ(staleRows(dock->list()), QStringList());
+    EXPECT_EQ(staleRows(dock->listForTesting()), QStringList());
     EXPECT_EQ(controlsOutside(scrollArea()), QStringList());
     screenshot(QStringLiteral("settings-dock-scrolling.png"));
 
@@ -222,7 +222,7 @@ TEST_F(PaneLayout, DockRowsFollowTheListWhenThePaneStartsToScroll) {
         dock->addMenuForTesting()->actions().last()->trigger();
     ASSERT_TRUE(testing::waitUntil([&] { return !scrollArea()->verticalScrollBar()->isVisible(); }));
     settle();
-    EXPECT_EQ(staleRows(dock->list()), QStringList());
+    EXPECT_EQ(staleRows(dock->listForTesting()), QStringList());
     EXPECT_EQ(controlsOutside(scrollArea()), QStringList());
 }
 

@@ -58,8 +58,8 @@ TEST_F(PickerPane, ShowsStoredValuesItDoesNotOfferWithoutRewritingThem) {
     EXPECT_DOUBLE_EQ(settings.loupeScale(), 2.6);
     EXPECT_EQ(settings.loupeZoom(), 5);
     EXPECT_EQ(settings.aperture(), 9);
-    EXPECT_EQ(defaults.integer("loupeZoom"), 5);
-    EXPECT_EQ(defaults.integer("aperture"), 9);
+    EXPECT_EQ(defaults.integerForTesting("loupeZoom"), 5);
+    EXPECT_EQ(defaults.integerForTesting("aperture"), 9);
 
     // Moving the slider stores sizes inside the offered range only.
     open();
@@ -82,13 +82,13 @@ TEST_F(PickerPane, ResetAsksThenRestoresOnlyThePicker) {
     settings.setLoupeZoom(16);
     settings.setShowP3Readout(false);
     open();
-    ResetFooter* footer = pane()->footer();
-    EXPECT_EQ(footer->note()->text(),
+    ResetFooter* footer = pane()->footerForTesting();
+    EXPECT_EQ(footer->noteForTesting()->text(),
               "Only the picker: engine, size, zoom, aperture, grid and palette names.");
-    EXPECT_EQ(footer->button()->text(), "Reset Picker…");
+    EXPECT_EQ(footer->buttonForTesting()->text(), "Reset Picker…");
 
     dialogs.nextButton = 1; // Cancel
-    footer->button()->click();
+    footer->buttonForTesting()->click();
     ASSERT_EQ(dialogs.alerts.size(), 1);
     EXPECT_EQ(dialogs.alerts[0].message, "Reset picker settings?");
     EXPECT_EQ(
@@ -99,7 +99,7 @@ TEST_F(PickerPane, ResetAsksThenRestoresOnlyThePicker) {
     EXPECT_EQ(settings.loupeZoom(), 16);
 
     dialogs.nextButton = 0;
-    footer->button()->click();
+    footer->buttonForTesting()->click();
     EXPECT_EQ(settings.pickerMode(), PickerMode::loupe);
     EXPECT_EQ(settings.loupeZoom(), 6);
     EXPECT_FALSE(settings.showP3Readout()) << "not a picker preference";
@@ -207,7 +207,7 @@ TEST_F(LibraryPane, BackupResultLineAndFolders) {
     EXPECT_FALSE(pane()->messageLabelForTesting()->isHidden());
     savePanel.nextPath.reset(); // a cancelled panel keeps the line
     pane()->exportBackup();
-    EXPECT_EQ(pane()->message(), "Saved to Tessik backup 2025-01-31.json.");
+    EXPECT_EQ(pane()->messageForTesting(), "Saved to Tessik backup 2025-01-31.json.");
 
     EXPECT_EQ(pane()->locationLabelForTesting()->toolTip(), QDir::cleanPath(store->baseURL()));
     pane()->showLibraryFolder();

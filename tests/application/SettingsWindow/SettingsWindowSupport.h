@@ -25,7 +25,7 @@ protected:
         makeState();
         controller = std::make_unique<SettingsWindowController>(*state);
         state->showSettings = [this](std::optional<SettingsTab> tab) { controller->show(tab); };
-        EXPECT_FALSE(controller->window()) << "the window is built on its first showing";
+        EXPECT_FALSE(controller->windowForTesting()) << "the window is built on its first showing";
         controller->show(std::nullopt);
     }
     void TearDown() override {
@@ -34,10 +34,10 @@ protected:
     }
 
     static bool onX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
-    SettingsWindow& window() { return *controller->window(); }
-    SettingsModel& model() { return controller->model(); }
-    SettingsSidebar& sidebar() { return *controller->view()->sidebar(); }
-    QWidget* pane() { return controller->view()->pane(); }
+    SettingsWindow& window() { return *controller->windowForTesting(); }
+    SettingsModel& model() { return controller->modelForTesting(); }
+    SettingsSidebar& sidebar() { return *controller->viewForTesting()->sidebarForTesting(); }
+    QWidget* pane() { return controller->viewForTesting()->paneForTesting(); }
     template <typename Pane> Pane* paneAs() { return qobject_cast<Pane*>(pane()); }
 
     bool shownAndExposed() {

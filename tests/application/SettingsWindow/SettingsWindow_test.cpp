@@ -76,7 +76,8 @@ TEST_F(SettingsWindowTest, KeepsItsWidthUnderEveryResize) {
 TEST_F(SettingsWindowTest, ShowKeepsThePaneWithoutATab) {
     EXPECT_EQ(controller->currentTabForTesting(), SettingsTab::general);
     controller->show(SettingsTab::formats);
-    EXPECT_EQ(controller->view()->paneTitleForTesting()->title(), QStringLiteral("Formats"));
+    EXPECT_EQ(controller->viewForTesting()->paneTitleForTesting()->titleForTesting(),
+              QStringLiteral("Formats"));
     window().close();
     EXPECT_FALSE(window().isVisible());
     controller->show(std::nullopt);
@@ -104,21 +105,22 @@ TEST_F(SettingsWindowTest, SidebarSearchAndSelection) {
     EXPECT_EQ(sidebar().rowTitlesForTesting(), QStringList({"Shortcuts", "Picker"}));
     // The selected pane stays on screen while the search hides its row.
     EXPECT_EQ(controller->currentTabForTesting(), SettingsTab::general);
-    EXPECT_EQ(controller->view()->paneTitleForTesting()->title(), QStringLiteral("General"));
+    EXPECT_EQ(controller->viewForTesting()->paneTitleForTesting()->titleForTesting(),
+              QStringLiteral("General"));
 
     sidebar().searchFieldForTesting()->setText(QStringLiteral("xyz"));
     EXPECT_EQ(sidebar().rowTitlesForTesting(), QStringList({"No matches"}));
-    EXPECT_FALSE(sidebar().list()->item(0)->flags().testFlag(Qt::ItemIsSelectable));
+    EXPECT_FALSE(sidebar().listForTesting()->item(0)->flags().testFlag(Qt::ItemIsSelectable));
 
     sidebar().searchFieldForTesting()->clear();
     EXPECT_EQ(sidebar().rowTitlesForTesting().size(), 8);
-    sidebar().list()->item(4)->setSelected(true);
+    sidebar().listForTesting()->item(4)->setSelected(true);
     EXPECT_EQ(controller->currentTabForTesting(), SettingsTab::dock);
     // A deselection (a click on empty list space) keeps the pane selected.
-    sidebar().list()->clearSelection();
+    sidebar().listForTesting()->clearSelection();
     EXPECT_EQ(controller->currentTabForTesting(), SettingsTab::dock);
-    ASSERT_EQ(sidebar().list()->selectedItems().size(), 1);
-    EXPECT_EQ(sidebar().list()->selectedItems().first()->text(), QStringLiteral("Color Dock"));
+    ASSERT_EQ(sidebar().listForTesting()->selectedItems().size(), 1);
+    EXPECT_EQ(sidebar().listForTesting()->selectedItems().first()->text(), QStringLiteral("Color Dock"));
 
     // The search survives closing and reopening the window.
     sidebar().searchFieldForTesting()->setText(QStringLiteral("dock"));
@@ -136,15 +138,16 @@ TEST_F(SettingsWindowTest, APaneAskedForByNameClearsASearchThatHidesItsRow) {
     // A search that shows the pane's row stays.
     state->showSettings(SettingsTab::picker);
     EXPECT_EQ(sidebar().searchFieldForTesting()->text(), QStringLiteral("zoom"));
-    ASSERT_EQ(sidebar().list()->selectedItems().size(), 1);
-    EXPECT_EQ(sidebar().list()->selectedItems().first()->text(), QStringLiteral("Picker"));
+    ASSERT_EQ(sidebar().listForTesting()->selectedItems().size(), 1);
+    EXPECT_EQ(sidebar().listForTesting()->selectedItems().first()->text(), QStringLiteral("Picker"));
 
     state->showSettings(SettingsTab::library);
-    EXPECT_EQ(controller->view()->paneTitleForTesting()->title(), QStringLiteral("Library"));
+    EXPECT_EQ(controller->viewForTesting()->paneTitleForTesting()->titleForTesting(),
+              QStringLiteral("Library"));
     EXPECT_TRUE(sidebar().searchFieldForTesting()->text().isEmpty());
     EXPECT_EQ(sidebar().rowTitlesForTesting().size(), 8);
-    ASSERT_EQ(sidebar().list()->selectedItems().size(), 1);
-    EXPECT_EQ(sidebar().list()->selectedItems().first()->text(), QStringLiteral("Library"));
+    ASSERT_EQ(sidebar().listForTesting()->selectedItems().size(), 1);
+    EXPECT_EQ(sidebar().listForTesting()->selectedItems().first()->text(), QStringLiteral("Library"));
 
     // Without a pane the search is the user's own and stays.
     sidebar().searchFieldForTesting()->setText(QStringLiteral("xyz"));

@@ -41,7 +41,7 @@ TEST_F(ShortcutsPane, EachFieldRefusesTheOthersShortcutByName) {
     controller->show(SettingsTab::shortcuts);
     ASSERT_TRUE(pane());
     const KeyCombo pick = AppSettings::defaultPickHotKey(), dock = AppSettings::defaultDockHotKey();
-    EXPECT_EQ(pane()->pickRecorderForTesting()->combo(), pick);
+    EXPECT_EQ(pane()->pickRecorderForTesting()->comboForTesting(), pick);
 
     type(pane()->pickRecorderForTesting(), dock);
     ASSERT_EQ(dialogs.alerts.size(), 1);
@@ -148,8 +148,8 @@ TEST_F(DockPane, EmptyLibraryDisablesBothButtons) {
     ASSERT_TRUE(pane());
     EXPECT_FALSE(pane()->addButtonForTesting()->isEnabled());
     EXPECT_FALSE(pane()->removeAllButtonForTesting()->isEnabled());
-    EXPECT_EQ(pane()->list()->count(), 0);
-    EXPECT_EQ(pane()->footer()->button()->text(), "Reset Dock…");
+    EXPECT_EQ(pane()->listForTesting()->count(), 0);
+    EXPECT_EQ(pane()->footerForTesting()->buttonForTesting()->text(), "Reset Dock…");
 }
 
 TEST_F(DockPane, ListAndMenuFollowTheLibrary) {
@@ -165,7 +165,7 @@ TEST_F(DockPane, ListAndMenuFollowTheLibrary) {
 
     // The deleted palette keeps its place but shows no row.
     EXPECT_EQ(pane()->rowTextsForTesting(), QStringList{"Blue"});
-    EXPECT_EQ(pane()->list()->count(), 2);
+    EXPECT_EQ(pane()->listForTesting()->count(), 2);
     EXPECT_TRUE(pane()->removeAllButtonForTesting()->isEnabled());
 
     QMenu* menu = pane()->addMenuForTesting();
@@ -226,7 +226,7 @@ TEST_F(DockPane, ControlsWriteTheirPreferencesAndResetRestoresThem) {
     settings.setDockCenter(QPointF(10, 20));
 
     dialogs.nextButton = 0;
-    pane()->footer()->button()->click();
+    pane()->footerForTesting()->buttonForTesting()->click();
     EXPECT_EQ(dialogs.alerts.constLast().message, "Reset color dock settings?");
     EXPECT_FALSE(settings.dockEnabled());
     EXPECT_EQ(settings.dockOrientation(), DockOrientation::horizontal);
@@ -260,10 +260,10 @@ TEST_F(AboutPane, WithoutBuildValuesShowsDevZeroAndNoBuiltRow) {
     EXPECT_EQ(built.builtValueForTesting()->text(), "2025-06-01");
 
     // No update controller: the button does nothing; with one it starts a check.
-    built.updateButton()->click();
+    built.updateButtonForTesting()->click();
     int checks = 0;
     PaneServices::shared().checkForUpdates = [&checks] { ++checks; };
-    built.updateButton()->click();
+    built.updateButtonForTesting()->click();
     EXPECT_EQ(checks, 1);
 
     ASSERT_EQ(built.linksForTesting().size(), 6);

@@ -50,9 +50,9 @@ TEST_F(AppStatePickTest, SystemPickCopiesInTheDefaultFormatWithOnlyThePickSound)
 
     EXPECT_EQ(pasteboard.contents, QStringLiteral("#0D75EE"));
     EXPECT_EQ(pasteboard.writes, 1);
-    EXPECT_EQ(state->lastCopied(), QStringLiteral("#0D75EE"));
-    ASSERT_TRUE(state->lastCopiedColor());
-    EXPECT_EQ(state->lastCopiedColor()->hex(), QStringLiteral("0d75ee"));
+    EXPECT_EQ(state->lastCopiedForTesting(), QStringLiteral("#0D75EE"));
+    ASSERT_TRUE(state->lastCopiedColorForTesting());
+    EXPECT_EQ(state->lastCopiedColorForTesting()->hex(), QStringLiteral("0d75ee"));
 
     ASSERT_EQ(library->history().entries.size(), 1);
     EXPECT_EQ(library->history().entries.first().color.hex(), QStringLiteral("0d75ee"));
@@ -129,8 +129,8 @@ TEST_F(AppStatePickTest, HandlerTakesTheColourInsteadOfTheCopy) {
     EXPECT_FALSE(state->pickHandler);
     EXPECT_EQ(pasteboard.contents, QStringLiteral("before"));
     EXPECT_EQ(pasteboard.writes, 0);
-    EXPECT_FALSE(state->lastCopied());
-    EXPECT_FALSE(state->lastCopiedColor());
+    EXPECT_FALSE(state->lastCopiedForTesting());
+    EXPECT_FALSE(state->lastCopiedColorForTesting());
     EXPECT_EQ(hudShows(), 0);
     // Everything before the copy still happens.
     EXPECT_EQ(state->pickSeq(), 1);
@@ -152,7 +152,7 @@ TEST_F(AppStatePickTest, CopyOnPickOffChangesEverythingButTheClipboard) {
     EXPECT_EQ(state->pickSeq(), 1);
     EXPECT_EQ(library->history().entries.size(), 1);
     EXPECT_EQ(pasteboard.writes, 0);
-    EXPECT_FALSE(state->lastCopied());
+    EXPECT_FALSE(state->lastCopiedForTesting());
     EXPECT_EQ(hudShows(), 0);
     EXPECT_EQ(soundsPlayed(), QList<Event>{Event::pick});
 }
@@ -186,7 +186,7 @@ TEST_F(AppStatePickTest, LoupeEndedWithoutAPickDropsAPendingHandlerAndReturnsToT
     loupe().onEnd(); // Escape
 
     EXPECT_FALSE(state->isPicking());
-    EXPECT_EQ(state->session(), nullptr);
+    EXPECT_EQ(state->sessionForTesting(), nullptr);
     EXPECT_FALSE(state->pickHandler);
     EXPECT_EQ(workspace.activated, QList<RunningApplication>{figma});
     EXPECT_EQ(state->pickSeq(), 0);
@@ -242,12 +242,12 @@ TEST_F(AppStatePickTest, LoupeCaptureFailureFallsBackToTheSystemSamplerWithTheHa
     QList<ColorValue> received;
     state->pickHandler = [&](const ColorValue& color) { received.append(color); };
     state->startPicking();
-    ASSERT_NE(state->session(), nullptr);
+    ASSERT_NE(state->sessionForTesting(), nullptr);
     EXPECT_EQ(sampler.picks, 0);
 
     QCoreApplication::processEvents(); // the session starts and finds no capture
     EXPECT_EQ(sampler.picks, 1);
-    EXPECT_EQ(state->session(), nullptr);
+    EXPECT_EQ(state->sessionForTesting(), nullptr);
     EXPECT_FALSE(state->isPicking());
     ASSERT_EQ(received.size(), 1);
     EXPECT_EQ(received.first().hex(), QStringLiteral("0d75ee"));
@@ -289,7 +289,7 @@ TEST_F(AppStatePickTest, StartWhilePickingChangesNothing) {
     state->startPicking();
     ASSERT_TRUE(state->isPicking());
     ASSERT_EQ(popoverCloses, 1);
-    PickerSession* first = state->session();
+    PickerSession* first = state->sessionForTesting();
 
     workspace.frontmost = editor;
     settings.setPickerMode(PickerMode::system);
@@ -298,7 +298,7 @@ TEST_F(AppStatePickTest, StartWhilePickingChangesNothing) {
 
     EXPECT_EQ(popoverCloses, 1);
     EXPECT_EQ(state->lastPickTargetBundleID(), figma.bundleID);
-    EXPECT_EQ(state->session(), first);
+    EXPECT_EQ(state->sessionForTesting(), first);
     EXPECT_EQ(sampler.picks, 0);
     EXPECT_EQ(access.requests, 0);
 
@@ -321,7 +321,7 @@ TEST_F(AppStatePickTest, MissingPermissionRequestsFirstThenExplains) {
     EXPECT_EQ(access.requests, 1);
     EXPECT_TRUE(defaults.boolValue(QStringLiteral("screenRecordingRequested")));
     EXPECT_FALSE(state->isPicking());
-    EXPECT_EQ(state->session(), nullptr);
+    EXPECT_EQ(state->sessionForTesting(), nullptr);
     EXPECT_TRUE(dialogs.alerts.isEmpty());
     EXPECT_EQ(state->lastPickTargetBundleID(), figma.bundleID);
 
@@ -373,7 +373,7 @@ TEST_F(AppStatePickTest, PermissionPromptButtons) {
         }
         EXPECT_EQ(pasteboard.contents, c.samplerPicks ? QStringLiteral("#0D75EE") : QString());
         EXPECT_FALSE(state->isPicking());
-        EXPECT_EQ(state->session(), nullptr);
+        EXPECT_EQ(state->sessionForTesting(), nullptr);
     }
 }
 
@@ -384,8 +384,8 @@ TEST_F(AppStatePickTest, PermissionGrantedOnRequestStartsTheLoupe) {
     state->startPicking();
     EXPECT_EQ(access.requests, 1);
     EXPECT_TRUE(state->isPicking());
-    EXPECT_NE(state->session(), nullptr);
-    EXPECT_FALSE(defaults.contains(QStringLiteral("screenRecordingRequested")));
+    EXPECT_NE(state->sessionForTesting(), nullptr);
+    EXPECT_FALSE(defaults.containsForTesting(QStringLiteral("screenRecordingRequested")));
 }
 
 // --- Design-token names
@@ -399,8 +399,8 @@ TEST_F(AppStatePickTest, LoupeTokenPickCopiesTheStyledTokenName) {
     loupe().onPick({picked, false, /*wantsToken*/ true});
 
     EXPECT_EQ(pasteboard.contents, QStringLiteral("var(--brand-primary)"));
-    EXPECT_EQ(state->lastCopied(), QStringLiteral("var(--brand-primary)"));
-    EXPECT_FALSE(state->lastCopiedColor());
+    EXPECT_EQ(state->lastCopiedForTesting(), QStringLiteral("var(--brand-primary)"));
+    EXPECT_FALSE(state->lastCopiedColorForTesting());
     ASSERT_TRUE(hud());
     EXPECT_EQ(hud()->text, QStringLiteral("var(--brand-primary)"));
     EXPECT_FALSE(hud()->color);
@@ -428,7 +428,7 @@ TEST_F(AppStatePickTest, TokenPickWithoutAMatchCopiesTheFormattedValue) {
         state->startPicking();
         loupe().onPick({c.color, false, true});
         EXPECT_EQ(pasteboard.contents, QLatin1String(c.copied));
-        ASSERT_TRUE(state->lastCopiedColor());
+        ASSERT_TRUE(state->lastCopiedColorForTesting());
     }
 }
 
@@ -476,9 +476,9 @@ TEST_F(AppStatePickTest, CopyTextAnnouncesAndSoundsOnlyWhenAskedAndAllowed) {
 
         state->copyText(QStringLiteral("--brand"), c.announce, c.sound);
         EXPECT_EQ(pasteboard.contents, QStringLiteral("--brand"));
-        EXPECT_EQ(state->lastCopied(), QStringLiteral("--brand"));
-        ASSERT_TRUE(state->lastCopiedColor()); // untouched by a text copy
-        EXPECT_EQ(state->lastCopiedColor()->hex(), QStringLiteral("0d75ee"));
+        EXPECT_EQ(state->lastCopiedForTesting(), QStringLiteral("--brand"));
+        ASSERT_TRUE(state->lastCopiedColorForTesting()); // untouched by a text copy
+        EXPECT_EQ(state->lastCopiedColorForTesting()->hex(), QStringLiteral("0d75ee"));
         EXPECT_EQ(hudShows() - shownBefore, c.shown ? 1 : 0);
         if (c.shown) {
             EXPECT_EQ(hud()->text, QStringLiteral("--brand"));

@@ -42,7 +42,7 @@ TEST_F(AppStateRecoveryTest, TheNewestPickThatCameBackIsCurrent) {
         makeState(); // as the launch: the state first, the recovery after it
         LibraryRecovery recovery(*library, preferences.path());
         library->whenLoaded([&] { recovery.restore(); });
-        if (contentsFollow) library->adopt(store->loadContents());
+        if (contentsFollow) library->adoptForTesting(store->loadContents());
         ASSERT_EQ(library->history().entries.first().color, recovered);
         EXPECT_EQ(state->currentColor(), recovered);
     }

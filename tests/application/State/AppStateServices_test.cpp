@@ -27,7 +27,7 @@ TEST_F(AppStateServicesTest, CurrentColourStartsAsTheDefaultBlueOrTheNewestPick)
     EXPECT_EQ(state->currentColor(), ColorValue::sRGB8(13, 117, 238, 1));
     EXPECT_EQ(state->pickSeq(), 0);
     EXPECT_FALSE(state->isPicking());
-    EXPECT_FALSE(state->lastCopied());
+    EXPECT_FALSE(state->lastCopiedForTesting());
 
     library->recordPick(srgb8(1, 2, 3));
     library->recordPick(srgb8(200, 100, 50));
@@ -71,7 +71,7 @@ TEST_F(AppStateServicesTest, CurrentColourFollowsTheNewestPickOnceALibraryReadLa
         if (c.chosenMeanwhile) state->setCurrentColor(*c.chosenMeanwhile);
 
         QSignalSpy spy(state.get(), &AppState::currentColorChanged);
-        library->adopt(store->loadContents());
+        library->adoptForTesting(store->loadContents());
         EXPECT_EQ(state->currentColor(), c.expected);
         EXPECT_EQ(spy.count(), c.chosenMeanwhile || c.picks.isEmpty() ? 0 : 1);
     }

@@ -36,7 +36,7 @@ TEST_F(LibraryTest, TheUserIsToldOnceWhichCustomFormatsWereLeftOutWhenTheLibrary
     FormatsLeftOutNotice notice(lib, notices);
     EXPECT_TRUE(notices.shown.isEmpty());
 
-    lib.adopt(store->loadContents());
+    lib.adoptForTesting(store->loadContents());
     ASSERT_EQ(notices.shown.size(), 1);
     EXPECT_EQ(notices.shown[0].first, FormatsLeftOutNotice::noticeKey);
     const std::string text = notices.shown[0].second.informativeText.toStdString();
@@ -47,7 +47,7 @@ TEST_F(LibraryTest, TheUserIsToldOnceWhichCustomFormatsWereLeftOutWhenTheLibrary
 
     // Edited formats are saved with the others kept; nothing more is said.
     lib.saveCustomFormat(ColorFormat("custom-00000001", "Small, renamed", "{hex}", "Custom", false));
-    lib.reloadFromStore();
+    lib.reloadFromStoreForTesting();
     EXPECT_EQ(notices.shown.size(), 1);
     EXPECT_EQ(store->loadContents().formatsLeftOut, (QStringList{"Big", "Huge"}));
 }

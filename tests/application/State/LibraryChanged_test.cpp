@@ -323,7 +323,7 @@ TEST_F(ChangedTest, UndoingTheDeleteOfALinkedPaletteBringsBackItsLink) {
     const QString target = linkIntoSynced(fileOf(p.id), "brand.json");
     QCoreApplication::processEvents(); // the delete is an undo step of its own
     lib.deletePalette(p.id);
-    lib.waitForWrites();
+    lib.waitForWritesForTesting();
     EXPECT_FALSE(QFileInfo(fileOf(p.id)).isSymLink());
 
     lib.undoManager().undo();
@@ -362,7 +362,7 @@ TEST_F(ChangedTest, ADeletedPaletteChangedElsewhereStaysAndComesBack) {
 
         QCoreApplication::processEvents(); // the delete is an undo step of its own
         lib.deletePalette(p.id);
-        lib.waitForWrites();
+        lib.waitForWritesForTesting();
         EXPECT_EQ(readAll(conflict), theirBytes);
         if (changed) {
             ASSERT_TRUE(lib.rootPalette(p.id));
@@ -456,14 +456,14 @@ TEST_F(ChangedTest, CustomFormatsChangedElsewhereKeepTheChangesOfBothSides) {
         ColorFormat edited = before[1];
         edited.templateText = "{hex} here";
         lib.saveCustomFormat(edited);
-        lib.waitForWrites();
+        lib.waitForWritesForTesting();
         if (c.awayWhileEditing) {
             EXPECT_TRUE(lib.hasPendingSaves());
             bringBack(target);
             putTheirs();
             clock.advance(Library::retryDelayMilliseconds);
         }
-        lib.waitForWrites(); // the merged list is written
+        lib.waitForWritesForTesting(); // the merged list is written
 
         EXPECT_EQ(templates(lib.customFormats()), c.expected);
         EXPECT_EQ(templates(FileStore(dir.path()).loadCustomFormats()), c.expected);
@@ -495,28 +495,28 @@ TEST_F(ChangedTest, NamesCutInAVersionTakenInAreTold) {
     replaceFile(fileOf(p.id), theirBytes);
     lib.addSwatch(rgb(200, 0, 0), "Ours", p.id);
     clock.advance(400);
-    lib.waitForWrites();
+    lib.waitForWritesForTesting();
     EXPECT_EQ(top(p.id).name, NameBound::cut(huge));
     EXPECT_EQ(readAll(fileOf(p.id)), theirBytes);
 
     std::vector<ColorFormat> formats{ColorFormat("custom-aaaaaaaa", "A", "{hex}", "Custom", false)};
     lib.saveCustomFormat(formats[0]);
-    lib.waitForWrites();
+    lib.waitForWritesForTesting();
     formats[0].name = huge;
     replaceFile(store->formatsPath(), JSONCoding::encode(QJsonArray{formats[0].toJSON()}));
     ColorFormat edited("custom-bbbbbbbb", "B", "{rgb}", "Custom", false);
     lib.saveCustomFormat(edited);
-    lib.waitForWrites();
+    lib.waitForWritesForTesting();
 
     // The history: another computer's pick named at length.
     lib.recordPick(rgb(1, 1, 1));
     clock.advance(400);
-    lib.waitForWrites();
+    lib.waitForWritesForTesting();
     const Swatch theirPick(QUuid::createUuid(), rgb(0, 0, 9), huge, "", clock.now().addSecs(-30));
     replaceFile(store->historyPath(), JSONCoding::encode(History({theirPick}, 200).toJSON()));
     lib.recordPick(rgb(9, 0, 0));
     clock.advance(400);
-    lib.waitForWrites();
+    lib.waitForWritesForTesting();
 
     QStringList told;
     for (const auto& [key, alert] : notices.shown)
@@ -552,14 +552,14 @@ TEST_F(ChangedTest, AnEditWhileTheSaveLooksAtTheDiskGoesIntoTheKeptCopy) {
     lib.updatePalette(mine.id, "Rename", std::nullopt, [](Palette& p) { p.name = "Renamed"; });
     clock.advance(Library::flushDelayMilliseconds); // the save goes to the writer
     lib.addSwatch(rgb(1, 2, 3), "Later", mine.id);  // before its outcome is taken back
-    lib.waitForWrites();
+    lib.waitForWritesForTesting();
     EXPECT_EQ(kept.count(), 0);
     EXPECT_EQ(top(mine.id).name, "Renamed");
     EXPECT_EQ(swatchNames(top(mine.id)), QStringList{"Later"});
     EXPECT_TRUE(lib.hasPendingSaves());
 
     clock.advance(Library::flushDeadlineMilliseconds);
-    lib.waitForWrites();
+    lib.waitForWritesForTesting();
     EXPECT_EQ(kept.count(), 1);
     ASSERT_EQ(lib.palettes().size(), 2);
     EXPECT_EQ(lib.palettes()[0].name, "Theirs");

@@ -83,7 +83,7 @@ TEST_F(LibraryTest, AReloadKeepsWhatCouldNotBeWritten) {
         edit.make(*library);
         ASSERT_FALSE(library->everyEditIsOnDisk());
 
-        library->reloadFromStore();
+        library->reloadFromStoreForTesting();
         EXPECT_TRUE(edit.isIn(*library));
         synced.mend();
         library->flush();

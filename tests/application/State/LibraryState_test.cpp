@@ -276,7 +276,7 @@ TEST_F(LibraryTest, ReloadFromStoreTakesTheStoredStateAndForgetsUndo) {
     store->save(made("Stored", 0));
     QSignalSpy spy(&lib, &Library::palettesChanged);
 
-    lib.reloadFromStore();
+    lib.reloadFromStoreForTesting();
     EXPECT_EQ(spy.count(), 1);
     EXPECT_EQ(lib.history().limit, 120);
     ASSERT_EQ(lib.palettes().size(), 2);
@@ -309,13 +309,13 @@ TEST_F(LibraryTest, CustomFormatsAreSavedAtOnceInPlace) {
     ColorFormat renamed = a;
     renamed.name = "A2";
     lib.saveCustomFormat(renamed);
-    lib.waitForWrites(); // handed to the writer at once, without the save delay
+    lib.waitForWritesForTesting(); // handed to the writer at once, without the save delay
     ASSERT_EQ(store->loadCustomFormats().size(), 2);
     EXPECT_EQ(store->loadCustomFormats()[0], renamed);
     EXPECT_EQ(lib.format("custom-aaaaaaaa"), renamed);
 
     lib.deleteCustomFormat("custom-aaaaaaaa");
-    lib.waitForWrites();
+    lib.waitForWritesForTesting();
     EXPECT_FALSE(timer->isPending());
     EXPECT_EQ(store->loadCustomFormats(), std::vector<ColorFormat>{b});
     EXPECT_FALSE(lib.undoManager().canUndo());
@@ -383,7 +383,7 @@ TEST_F(LibraryTest, EditsBeforeTheContentsArriveAreMadeOnTheLoadedLibraryInOrder
 
     QSignalSpy loaded(&lib, &Library::loaded);
     QSignalSpy palettesChanged(&lib, &Library::palettesChanged);
-    lib.adopt(store->loadContents());
+    lib.adoptForTesting(store->loadContents());
     EXPECT_TRUE(lib.isLoaded());
     EXPECT_EQ(loaded.count(), 1);
     EXPECT_GE(palettesChanged.count(), 1);
@@ -408,7 +408,7 @@ TEST_F(LibraryTest, EditsBeforeTheContentsArriveAreMadeOnTheLoadedLibraryInOrder
     lib.flush();
     EXPECT_EQ(store->loadHistory().entries.size(), 2);
     EXPECT_EQ(store->loadCustomFormats().size(), 2u);
-    lib.adopt({});
+    lib.adoptForTesting({});
     EXPECT_EQ(lib.history().entries.size(), 2);
     EXPECT_EQ(loaded.count(), 1);
 }

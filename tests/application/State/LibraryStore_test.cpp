@@ -66,7 +66,7 @@ TEST_F(LibraryTest, ADeleteTheDiskRefusesKeepsThePaletteAndTellsTheUser) {
         FrozenFolder frozen(store->palettesFolder());
         if (!frozen.isFrozen()) GTEST_SKIP() << "the palettes folder cannot be made read-only here";
         lib.deletePalette(brand.id);
-        lib.waitForWrites();
+        lib.waitForWritesForTesting();
     }
     EXPECT_FALSE(refused.isEmpty());
     EXPECT_EQ(namesOf(lib.palettes()), (QStringList{"First", "Brand", "Last"}));
@@ -100,7 +100,7 @@ TEST_F(LibraryTest, AVersionKeptFromALeftoverAtStartIsToldOnce) {
     FakeNotices notices;
     Library& reopened = open(200, {}, true);
     LibrarySaveNotice notice(reopened, notices);
-    reopened.adopt(std::move(contents));
+    reopened.adoptForTesting(std::move(contents));
     EXPECT_EQ(namesOf(reopened.palettes()), (QStringList{"Brand", "Brand (unsaved copy)"}));
     ASSERT_TRUE(waitUntil([&] { return !notices.shown.isEmpty(); }));
     nextEventLoopPass();

@@ -158,7 +158,7 @@ TEST_F(LibraryTest, UndoingATopLevelDeletionBringsItBackAndRedoDeletesTheFileAtO
     tessik::testing::nextEventLoopPass();
 
     lib.deletePalette(b.id);
-    lib.waitForWrites(); // handed to the writer at once, before the delayed save
+    lib.waitForWritesForTesting(); // handed to the writer at once, before the delayed save
     EXPECT_FALSE(hasFile(b.id));
     EXPECT_EQ(lib.undoManager().undoActionName(), "Delete Palette");
 
@@ -170,7 +170,7 @@ TEST_F(LibraryTest, UndoingATopLevelDeletionBringsItBackAndRedoDeletesTheFileAtO
     EXPECT_TRUE(hasFile(b.id));
 
     lib.undoManager().redo();
-    lib.waitForWrites();
+    lib.waitForWritesForTesting();
     EXPECT_FALSE(hasFile(b.id));
     EXPECT_EQ(lib.palettes().size(), 2);
     clock.advance(400);
@@ -194,7 +194,7 @@ TEST_F(LibraryTest, AnInsertIsUndoneByTakingItsPaletteOffAgain) {
     clock.advance(400);
     EXPECT_TRUE(hasFile(added.id));
     lib.undoManager().undo();
-    lib.waitForWrites();
+    lib.waitForWritesForTesting();
     EXPECT_FALSE(hasFile(added.id));
     ASSERT_EQ(lib.palettes().size(), 1);
     lib.undoManager().redo();

@@ -48,7 +48,7 @@ TEST_F(LibraryWriterTest, SavesAndDeletesOfOnePaletteLandInTheOrderTheyWereMade)
         rename(p.id, QStringLiteral("Name %1").arg(i));
         clock.advance(400);
     }
-    lib.waitForWrites();
+    lib.waitForWritesForTesting();
     EXPECT_EQ(storedName(p.id), "Name 19");
 
     rename(p.id, "Saved then deleted");
@@ -56,17 +56,17 @@ TEST_F(LibraryWriterTest, SavesAndDeletesOfOnePaletteLandInTheOrderTheyWereMade)
     clock.advance(400);
     lib.deletePalette(p.id); // behind the save still in flight
     nextEventLoopPass();
-    lib.waitForWrites();
+    lib.waitForWritesForTesting();
     EXPECT_FALSE(hasFile(p.id));
 
     lib.undoManager().undo(); // a save after the delete brings it back
     clock.advance(400);
-    lib.waitForWrites();
+    lib.waitForWritesForTesting();
     EXPECT_EQ(storedName(p.id), "Saved then deleted");
 
     lib.undoManager().redo(); // and a delete after that removes it again
     clock.advance(400);
-    lib.waitForWrites();
+    lib.waitForWritesForTesting();
     EXPECT_FALSE(hasFile(p.id));
     EXPECT_FALSE(lib.hasPendingSaves());
 }
@@ -76,7 +76,7 @@ TEST_F(LibraryWriterTest, ReadersAndTheEndOfTheLibraryWaitForWritesInFlight) {
     const Palette a = lib.addPalette("A");
     lib.recordPick(rgb(1, 2, 3));
     clock.advance(400); // handed over, perhaps not yet written
-    lib.reloadFromStore();
+    lib.reloadFromStoreForTesting();
     ASSERT_EQ(lib.palettes().size(), 1);
     EXPECT_EQ(lib.palettes()[0].id, a.id);
     EXPECT_EQ(lib.history().entries.size(), 1);
@@ -108,7 +108,7 @@ TEST_F(LibraryWriterTest, AFailureInTheBackgroundComesBackAsPendingAndIsRetried)
     ASSERT_TRUE(QDir().mkpath(folder));
     lib.addPalette("Other");
     clock.advance(400);
-    lib.waitForWrites();
+    lib.waitForWritesForTesting();
     EXPECT_TRUE(hasFile(p.id));
     EXPECT_FALSE(lib.hasPendingSaves());
 
@@ -117,7 +117,7 @@ TEST_F(LibraryWriterTest, AFailureInTheBackgroundComesBackAsPendingAndIsRetried)
     rename(p.id, "Doomed");
     clock.advance(400);
     lib.deletePalette(p.id);
-    lib.waitForWrites();
+    lib.waitForWritesForTesting();
     EXPECT_FALSE(lib.hasPendingSaves());
     ASSERT_TRUE(QDir().mkpath(folder));
 

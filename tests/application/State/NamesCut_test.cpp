@@ -72,7 +72,7 @@ TEST_F(LibraryTest, TextCutAtLaunchIsToldOnceForEachVersionOfAFile) {
         FakeNotices notices;
         Library& lib = open(200, {}, true); // read after the launch
         NamesCutNotice notice(lib, notices, told);
-        lib.adopt(store->loadContents());
+        lib.adoptForTesting(store->loadContents());
         QList<Alert> alerts;
         for (const auto& shown : std::as_const(notices.shown)) {
             EXPECT_EQ(shown.first, NamesCutNotice::noticeKey);
@@ -100,7 +100,7 @@ TEST_F(LibraryTest, TextCutAtLaunchIsToldOnceForEachVersionOfAFile) {
 
     lib.updatePalette(plain.id, "Rename Palette", std::nullopt, [](Palette& p) { p.name = "Plain 2"; });
     clock.advance(400);
-    lib.waitForWrites();
+    lib.waitForWritesForTesting();
     EXPECT_THAT(readBytes(store->palettePath(plain.id)).toStdString(), HasSubstr("Plain 2"));
     EXPECT_EQ(readBytes(store->palettePath(big.id)), bigBytes);
     EXPECT_EQ(readBytes(store->formatsPath()), formatBytes);
@@ -109,7 +109,7 @@ TEST_F(LibraryTest, TextCutAtLaunchIsToldOnceForEachVersionOfAFile) {
     // Saved at last, the record holds what the program has.
     library->updatePalette(big.id, "Edit", std::nullopt, [](Palette& p) { p.note = "n"; });
     clock.advance(400);
-    library->waitForWrites();
+    library->waitForWritesForTesting();
     EXPECT_EQ(readBytes(store->palettePath(big.id)).size(),
               bigBytes.size() - 2 * (huge.toUtf8().size() - NameBound::cut(huge).toUtf8().size()) -
                   (huge.toUtf8().size() - NameBound::cutNote(huge).toUtf8().size()) + 1);

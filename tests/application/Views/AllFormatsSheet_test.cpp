@@ -108,8 +108,8 @@ TEST_F(AllFormatsSheetTest, EveryBuiltInNameFitsItsColumn) {
     for (const FormatRow* row : rows) {
         const QWidget* name = row->findChild<QWidget*>(QStringLiteral("formatName"));
         ASSERT_NE(name, nullptr);
-        EXPECT_GE(name->width(), QFontMetricsF(name->font()).horizontalAdvance(row->format().name))
-            << row->format().name.toStdString();
+        EXPECT_GE(name->width(), QFontMetricsF(name->font()).horizontalAdvance(row->formatForTesting().name))
+            << row->formatForTesting().name.toStdString();
     }
     sheet.grab().save(testing::artifactPath(QStringLiteral("all-formats-sheet.png")));
 }
@@ -128,9 +128,9 @@ TEST_F(AllFormatsSheetTest, LongValuesStayClearOfTheScrollBar) {
     const FormatRow* longest = rows.first();
     for (const FormatRow* row : rows) {
         const int right = row->mapTo(scroll->viewport(), QPoint(row->width(), 0)).x();
-        EXPECT_LE(right, scroll->viewport()->width()) << row->format().name.toStdString();
-        if (row->format().render(ColorValue::sRGB8(13, 117, 238)).size() >
-            longest->format().render(ColorValue::sRGB8(13, 117, 238)).size())
+        EXPECT_LE(right, scroll->viewport()->width()) << row->formatForTesting().name.toStdString();
+        if (row->formatForTesting().render(ColorValue::sRGB8(13, 117, 238)).size() >
+            longest->formatForTesting().render(ColorValue::sRGB8(13, 117, 238)).size())
             longest = row;
     }
     scroll->ensureWidgetVisible(const_cast<FormatRow*>(longest));
@@ -146,7 +146,7 @@ TEST_F(AllFormatsSheetTest, RowsCopyAndDoneCloses) {
     ASSERT_NE(hex, nullptr);
     hex->click();
     EXPECT_EQ(pasteboard.contents, QStringLiteral("#FF7F50"));
-    EXPECT_TRUE(hex->copied().value());
+    EXPECT_TRUE(hex->copiedForTesting().value());
     sheet.doneButtonForTesting()->click();
     EXPECT_FALSE(sheet.isVisible());
 }

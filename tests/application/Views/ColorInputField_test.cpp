@@ -53,7 +53,7 @@ TEST_F(ColorInputFieldTest, ANamedColourCommittedWithReturnSetsTheColourAndShows
     EXPECT_EQ(field->text(), QStringLiteral("#0000ff"));
     type(QStringLiteral("red"));
     QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_EQ(field->color(), ColorValue::sRGB8(255, 0, 0));
+    EXPECT_EQ(field->colorForTesting(), ColorValue::sRGB8(255, 0, 0));
     EXPECT_EQ(field->text(), QStringLiteral("#ff0000"));
     leave(); // the edit was committed once; leaving commits nothing more
     EXPECT_EQ(commits->count(), 1);
@@ -63,7 +63,7 @@ TEST_F(ColorInputFieldTest, EightDigitHexKeepsItsAlphaButShowsSixDigits) {
     make(ColorValue::sRGB8(0, 0, 0));
     type(QStringLiteral("#ff000080"));
     QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_NEAR(field->color().alpha, 128.0 / 255.0, 1e-9);
+    EXPECT_NEAR(field->colorForTesting().alpha, 128.0 / 255.0, 1e-9);
     EXPECT_EQ(field->text(), QStringLiteral("#ff0000"));
 }
 
@@ -75,14 +75,14 @@ TEST_F(ColorInputFieldTest, UnreadableTextIsMarkedAndLeavesTheColourUntilCorrect
     leave();
     EXPECT_TRUE(field->isInvalidForTesting());
     EXPECT_NE(field->palette().color(QPalette::Text), normalInk);
-    EXPECT_EQ(field->color(), teal);
+    EXPECT_EQ(field->colorForTesting(), teal);
     EXPECT_EQ(field->text(), QStringLiteral("not a colour"));
 
     type(QString());
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_FALSE(field->isInvalidForTesting());
     EXPECT_EQ(field->palette().color(QPalette::Text), normalInk);
-    EXPECT_EQ(field->color(), teal);
+    EXPECT_EQ(field->colorForTesting(), teal);
     EXPECT_EQ(field->text(), QString());
     EXPECT_EQ(commits->count(), 0);
 
@@ -100,8 +100,8 @@ TEST_F(ColorInputFieldTest, VisitingTheFieldWithoutEditingWritesNothingBack) {
     QTest::keyClick(field, Qt::Key_Return);
     leave();
     EXPECT_EQ(commits->count(), 0);
-    EXPECT_EQ(field->color(), translucentP3);
-    EXPECT_EQ(field->color().source, ColorProfile::displayP3);
+    EXPECT_EQ(field->colorForTesting(), translucentP3);
+    EXPECT_EQ(field->colorForTesting().source, ColorProfile::displayP3);
 }
 
 TEST_F(ColorInputFieldTest, OutsideChangesRewriteTheTextOnlyWhileTheFieldIsNotFocused) {
@@ -123,7 +123,7 @@ TEST_F(ColorInputFieldTest,
     EXPECT_EQ(field->text(), QStringLiteral("#000000"));
     leave();
     EXPECT_EQ(commits->count(), 0);
-    EXPECT_EQ(field->color(), slider);
+    EXPECT_EQ(field->colorForTesting(), slider);
     EXPECT_EQ(field->text(), QStringLiteral("#0a141e"));
 }
 

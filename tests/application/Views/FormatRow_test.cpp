@@ -42,8 +42,8 @@ TEST_F(FormatRowTest, AClickPutsTheValueOnTheClipboardRecordsItAndPlaysTheCopySo
 
     const QString value = rgb.render(coral);
     EXPECT_EQ(clipboard->text(), value);
-    EXPECT_EQ(state.lastCopied(), value);
-    EXPECT_EQ(state.lastCopiedColor(), coral);
+    EXPECT_EQ(state.lastCopiedForTesting(), value);
+    EXPECT_EQ(state.lastCopiedColorForTesting(), coral);
     EXPECT_EQ(soundsPlayed(), QList<Sounds::Event>{Sounds::Event::copy});
     EXPECT_EQ(hudShows(), 0);
     EXPECT_EQ(row.toolTip(), QStringLiteral("Copy ") + rgb.name);
@@ -55,15 +55,15 @@ TEST_F(FormatRowTest, CopiedShowsUntilOneSecondAfterTheFirstClick) {
     AppState& state = makeState();
     FormatRow row(state, rgb, coral, 80);
     row.copy();
-    EXPECT_TRUE(row.copied().value());
+    EXPECT_TRUE(row.copiedForTesting().value());
     clock.advance(500);
     row.copy();
     clock.advance(499);
-    EXPECT_TRUE(row.copied().value());
+    EXPECT_TRUE(row.copiedForTesting().value());
     clock.advance(1);
-    EXPECT_FALSE(row.copied().value()); // the first click's reset is not cancelled
+    EXPECT_FALSE(row.copiedForTesting().value()); // the first click's reset is not cancelled
     clock.advance(600);
-    EXPECT_FALSE(row.copied().value());
+    EXPECT_FALSE(row.copiedForTesting().value());
     EXPECT_EQ(pasteboard.writes, 2);
 }
 
@@ -73,7 +73,7 @@ TEST_F(FormatRowTest, WithSoundsOffACopyIsSilentButStillRecorded) {
     FormatRow row(state, rgb, coral, 80);
     row.copy();
     EXPECT_TRUE(Sounds::shared().played.isEmpty());
-    EXPECT_EQ(state.lastCopied(), rgb.render(coral));
+    EXPECT_EQ(state.lastCopiedForTesting(), rgb.render(coral));
     EXPECT_EQ(pasteboard.contents, rgb.render(coral));
 }
 

@@ -74,10 +74,10 @@ TEST(IconTest, EachSizeIsOneEntryReadOnce) {
     const IconImage& first = cache.image(Icon::pick, 16);
     cache.image(Icon::pick, 24);
     EXPECT_EQ(&cache.image(Icon::pick, 16), &first);
-    EXPECT_EQ(cache.count(), 2);
-    EXPECT_TRUE(cache.contains(QStringLiteral("pick-16.0")));
-    EXPECT_TRUE(cache.contains(QStringLiteral("pick-24.0")));
-    EXPECT_EQ(first.size(), QSizeF(16, 16));
+    EXPECT_EQ(cache.countForTesting(), 2);
+    EXPECT_TRUE(cache.containsForTesting(QStringLiteral("pick-16.0")));
+    EXPECT_TRUE(cache.containsForTesting(QStringLiteral("pick-24.0")));
+    EXPECT_EQ(first.sizeForTesting(), QSizeF(16, 16));
 }
 
 TEST(IconTest, IconViewsOfAnySizeShareTheTwentyFourPointImage) {
@@ -89,9 +89,9 @@ TEST(IconTest, IconViewsOfAnySizeShareTheTwentyFourPointImage) {
     large->move(20, 0);
     host.resize(60, 30);
     host.grab();
-    EXPECT_TRUE(shared.contains(QStringLiteral("camera-24.0")));
-    EXPECT_FALSE(shared.contains(QStringLiteral("camera-16.0")));
-    EXPECT_FALSE(shared.contains(QStringLiteral("camera-22.0")));
+    EXPECT_TRUE(shared.containsForTesting(QStringLiteral("camera-24.0")));
+    EXPECT_FALSE(shared.containsForTesting(QStringLiteral("camera-16.0")));
+    EXPECT_FALSE(shared.containsForTesting(QStringLiteral("camera-22.0")));
     EXPECT_EQ(small->size(), QSize(16, 16));
 }
 
@@ -110,9 +110,10 @@ TEST(IconTest, FindsADrawingAtTheTopLevelAndFallsBackForAMissingOrBrokenOne) {
     for (Icon missing : {Icon::pick, Icon::trash}) {
         const IconImage& fallback = cache.image(missing, 20);
         EXPECT_FALSE(fallback.isValid());
-        EXPECT_TRUE(fallback.isTemplate());
-        EXPECT_EQ(fallback.accessibilityDescription(), toRawValue(missing));
-        EXPECT_EQ(fallback.size(), QSizeF(IconCache::fallbackSize, IconCache::fallbackSize)); // its own size
+        EXPECT_TRUE(fallback.isTemplateForTesting());
+        EXPECT_EQ(fallback.accessibilityDescriptionForTesting(), toRawValue(missing));
+        EXPECT_EQ(fallback.sizeForTesting(),
+                  QSizeF(IconCache::fallbackSize, IconCache::fallbackSize)); // its own size
         // The fallback still draws something: the dashed question-mark square.
         const QImage pixels = fallback.pixmap({24, 24}, 1, Qt::black).toImage();
         EXPECT_GT(qAlpha(pixels.pixel(12, 17)), 100);

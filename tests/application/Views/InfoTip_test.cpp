@@ -20,8 +20,8 @@ TEST(InfoTipTest, ClicksOpenAndCloseAPopupThatWrapsLongTextInItsColumn) {
     EXPECT_EQ(tip->accessibleName(), QStringLiteral("More information"));
 
     tip->click();
-    ASSERT_TRUE(tip->shown().value());
-    QFrame* popup = tip->popup();
+    ASSERT_TRUE(tip->shownForTesting().value());
+    QFrame* popup = tip->popupForTesting();
     ASSERT_NE(popup, nullptr);
     auto* label = popup->findChild<QLabel*>();
     EXPECT_EQ(label->width(), InfoTip::columnWidth);
@@ -30,13 +30,14 @@ TEST(InfoTipTest, ClicksOpenAndCloseAPopupThatWrapsLongTextInItsColumn) {
     EXPECT_GE(popup->y(), tip->mapToGlobal(QPoint(0, tip->height())).y());          // below the button
 
     tip->click();
-    EXPECT_FALSE(tip->shown().value());
-    ASSERT_TRUE(testing::waitUntil([&] { return tip->popup() == nullptr; }));
+    EXPECT_FALSE(tip->shownForTesting().value());
+    ASSERT_TRUE(testing::waitUntil([&] { return tip->popupForTesting() == nullptr; }));
 
     tip->click();
-    ASSERT_TRUE(testing::waitUntil([&] { return tip->popup() && tip->popup()->isVisible(); }));
-    QTest::keyClick(tip->popup(), Qt::Key_Escape); // the popup closes itself
-    EXPECT_FALSE(tip->shown().value());
+    ASSERT_TRUE(
+        testing::waitUntil([&] { return tip->popupForTesting() && tip->popupForTesting()->isVisible(); }));
+    QTest::keyClick(tip->popupForTesting(), Qt::Key_Escape); // the popup closes itself
+    EXPECT_FALSE(tip->shownForTesting().value());
 }
 
 } // namespace

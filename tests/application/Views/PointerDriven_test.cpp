@@ -54,17 +54,18 @@ TEST_F(PointerDrivenTest, AFormatRowLightsUpUnderThePointerAndAClickMarksItCopie
     ASSERT_TRUE(testing::waitUntil([&] { return window.windowHandle()->isExposed(); }));
 
     ASSERT_TRUE(movePointerTo(rgb->mapToGlobal(rgb->rect().center())));
-    ASSERT_TRUE(testing::waitUntil([&] { return rgb->hovering().value(); }));
-    EXPECT_FALSE(hex->hovering().value());
+    ASSERT_TRUE(testing::waitUntil([&] { return rgb->hoveringForTesting().value(); }));
+    EXPECT_FALSE(hex->hoveringForTesting().value());
     window.grab().save(testing::artifactPath(QStringLiteral("views-format-row-hover.png")));
 
     ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
-    ASSERT_TRUE(testing::waitUntil([&] { return rgb->copied().value(); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return rgb->copiedForTesting().value(); }));
     EXPECT_EQ(pasteboard.contents, QStringLiteral("rgb(255 127 80)"));
     window.grab().save(testing::artifactPath(QStringLiteral("views-format-row-copied.png")));
 
     ASSERT_TRUE(movePointerTo(hex->mapToGlobal(hex->rect().center())));
-    ASSERT_TRUE(testing::waitUntil([&] { return hex->hovering().value() && !rgb->hovering().value(); }));
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return hex->hoveringForTesting().value() && !rgb->hoveringForTesting().value(); }));
 }
 
 TEST_F(PointerDrivenTest, ASidebarRowUnderThePointerGetsTheLighterFill) {

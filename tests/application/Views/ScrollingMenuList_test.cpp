@@ -76,7 +76,7 @@ TEST(ScrollingMenuListTest, AButtonsMenuOfManyItemsScrollsBelowItWithinHalfTheSc
             const QRect at(button->mapToGlobal(QPoint(0, 0)), button->size());
             EXPECT_LE(shown.height(), halfTheScreen() + 16) << "a column down the screen";
             EXPECT_LE(std::abs(shown.top() - at.bottom()), 8) << "not below its button";
-            ScrollingMenuList* list = ScrollingMenuList::of(&open);
+            ScrollingMenuList* list = ScrollingMenuList::ofForTesting(&open);
             ASSERT_NE(list, nullptr);
             EXPECT_EQ(list->count(), 3 * 31 + 2); // items, headers, separators
             // The items stay the menu's own actions, hidden behind the list.
@@ -129,7 +129,7 @@ TEST(ScrollingMenuListTest, ASubmenuOfManyItemsOpensBesideItsItemAndChoosesFromT
                 EXPECT_LE(sub.height(), halfTheScreen() + 16);
                 EXPECT_LE(std::abs(sub.geometry().top() - item.top()), sub.height()) << "far from its item";
                 EXPECT_TRUE(sub.geometry().top() < item.bottom() && sub.geometry().bottom() > item.top());
-                ScrollingMenuList* list = ScrollingMenuList::of(&sub);
+                ScrollingMenuList* list = ScrollingMenuList::ofForTesting(&sub);
                 ASSERT_NE(list, nullptr);
                 ASSERT_TRUE(testing::waitUntil([&] { return list->hasFocus(); }));
                 QTest::keyClick(list, Qt::Key_Down);

@@ -133,15 +133,15 @@ TEST(SidebarRowTest, TheDisclosureTogglesItsBindingTurnsAndNeverTakesFocus) {
     EXPECT_EQ(chevron.size(), QSize(16, 16));
     EXPECT_EQ(leaf.size(), QSize(16, 16)); // a spacer of the same size
     EXPECT_EQ(chevron.focusPolicy(), Qt::NoFocus);
-    EXPECT_EQ(chevron.angle(), -90);
+    EXPECT_EQ(chevron.angleForTesting(), -90);
     EXPECT_EQ(chevron.accessibleName(), QStringLiteral("Expand"));
 
     chevron.click();
     EXPECT_TRUE(open.value());
     EXPECT_EQ(chevron.accessibleName(), QStringLiteral("Collapse"));
-    EXPECT_TRUE(testing::waitUntil([&] { return chevron.angle() == 0; }, 1000));
+    EXPECT_TRUE(testing::waitUntil([&] { return chevron.angleForTesting() == 0; }, 1000));
     open.set(false); // changed by its owner
-    EXPECT_TRUE(testing::waitUntil([&] { return chevron.angle() == -90; }, 1000));
+    EXPECT_TRUE(testing::waitUntil([&] { return chevron.angleForTesting() == -90; }, 1000));
 }
 
 } // namespace

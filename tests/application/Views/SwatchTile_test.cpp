@@ -63,11 +63,11 @@ TEST_F(SwatchTileTest, SelectionDrawsTheDoubleRingAndATileWithoutSizeIsSquare) {
     SwatchTile tile(state, ColorValue::sRGB8(0, 200, 0), 40, 8, false);
     const QColor plainEdge = render(tile).pixelColor(20, 3);
     EXPECT_EQ(plainEdge, QColor(0, 200, 0)); // the hairline sits at the very edge
-    tile.setSelected(true);
+    tile.setSelectedForTesting(true);
     const QImage selected = render(tile);
     EXPECT_NE(selected.pixelColor(20, 1), QColor(0, 200, 0)); // outer ring
     EXPECT_GT(selected.pixelColor(20, 3).lightness(), 150);   // light inner ring
-    tile.setSelected(false);
+    tile.setSelectedForTesting(false);
     EXPECT_EQ(render(tile).pixelColor(20, 3), QColor(0, 200, 0));
 
     QWidget column;

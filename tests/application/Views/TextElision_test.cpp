@@ -137,7 +137,7 @@ TEST(TextElision, TextsShownTogetherKeepWhereTheyDifferInSight) {
          {}},
     };
     for (const auto& c : cases) {
-        const QStringList shown = elideApart(c.shown, c.width, counted);
+        const QStringList shown = elideApartForTesting(c.shown, c.width, counted);
         if (!c.expected.isEmpty()) {
             EXPECT_EQ(shown, c.expected) << c.shown.join(u'|').toStdString();
         }
@@ -162,9 +162,9 @@ TEST(TextElision, TextsThatCannotBeToldApartGiveWayAsNames) {
         {{name, QStringLiteral("Other")}, 0.5}, // not even that
     };
     for (const auto& c : cases)
-        EXPECT_EQ(elideApart(c.shown, c.width, counted).first(), elideName(name, c.width, counted))
+        EXPECT_EQ(elideApartForTesting(c.shown, c.width, counted).first(), elideName(name, c.width, counted))
             << c.width;
-    EXPECT_EQ(elideApart({name, QStringLiteral("Other")}, 40, counted).first(), name); // fits whole
+    EXPECT_EQ(elideApartForTesting({name, QStringLiteral("Other")}, 40, counted).first(), name); // fits whole
     EXPECT_TRUE(apart({name}).first().alone());
     EXPECT_EQ(apart({QStringLiteral("Brand"), QStringLiteral("Brand 2"), QStringLiteral("Band")}),
               (QList<Apart>{{5, 3}, {5, 0}, {1, 3}})); // each against its closest, not the first
@@ -230,7 +230,7 @@ TEST(TextElision, TwinsWithALongFirstWordKeepTheirStartThenWhereTheyPart) {
           (hangul.left(8) + ellipsis + second).normalized(QString::NormalizationForm_D)}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(elideApart(c.shown, c.width, clusters), c.expected)
+        EXPECT_EQ(elideApartForTesting(c.shown, c.width, clusters), c.expected)
             << c.shown.first().toStdString() << " " << c.width;
 }
 
@@ -259,7 +259,7 @@ TEST(TextElision, EveryCutFallsBetweenGraphemeClusters) {
         for (double width = 1; width <= clusters(name); ++width) {
             const QStringList shown{elideEnd(name, width, clusters), elideMiddle(name, width, clusters),
                                     elideName(name, width, clusters),
-                                    elideApart(together, width, clusters).first()};
+                                    elideApartForTesting(together, width, clusters).first()};
             for (const QString& text : shown) {
                 EXPECT_LE(clusters(text), width) << text.toStdString();
                 EXPECT_TRUE(keepsClustersWhole(name, text))
@@ -296,7 +296,7 @@ TEST(TextElision, NamesInWideScriptsThatPartNearTheEndUseTheRoomThereIs) {
         {23, ""},
     };
     for (const auto& c : cases) {
-        const QStringList shown = elideApart(names, c.width, clusters);
+        const QStringList shown = elideApartForTesting(names, c.width, clusters);
         if (*c.first) EXPECT_EQ(shown.first(), QString::fromUtf8(c.first)) << c.width;
         EXPECT_NE(shown[0], shown[1]) << c.width;
         EXPECT_TRUE(shown[0].contains(second) && shown[1].contains(third)) << shown[0].toStdString();
@@ -322,7 +322,7 @@ TEST(TextElision, VeryLongTextsAreCutAtTheirEndsAndWhereTheyPart) {
     EXPECT_EQ(elideName(first, 20, counted), QStringLiteral("Brand Design toke… 1"));
     EXPECT_EQ(elideEnd(first, 12, counted), QStringLiteral("Brand Desig…"));
     EXPECT_EQ(elideMiddle(first, 11, counted), QStringLiteral("Brand…ght 1"));
-    const QStringList shown = elideApart({first, second}, 16, counted);
+    const QStringList shown = elideApartForTesting({first, second}, 16, counted);
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Brand Design… 1"), QStringLiteral("Brand Design… 2")}));
 
     const QString cutFlags = bounded(flags, 3);

@@ -66,37 +66,37 @@ TEST_F(TextEntryTest, ANameFieldAtItsBoundTakesNothingMoreAndSaysSo) {
     field->setText(almost);
     showWith(field);
     QSignalSpy edits(field, &QLineEdit::textEdited);
-    EXPECT_TRUE(entry->said().isEmpty());
+    EXPECT_TRUE(entry->saidForTesting().isEmpty());
 
     field->setCursorPosition(10);
     QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QStringLiteral("\U0001F600"), Qt::NoModifier);
     field->insert(family);
     EXPECT_EQ(field->text(), almost);
     EXPECT_EQ(field->cursorPosition(), 10);
-    EXPECT_EQ(entry->said(), QStringLiteral("The name is full: nothing more fits."));
-    ASSERT_TRUE(entry->line());
-    EXPECT_TRUE(entry->line()->isVisible());
+    EXPECT_EQ(entry->saidForTesting(), QStringLiteral("The name is full: nothing more fits."));
+    ASSERT_TRUE(entry->lineForTesting());
+    EXPECT_TRUE(entry->lineForTesting()->isVisible());
     EXPECT_EQ(edits.count(), 0);
 
     field->end(false);
     QTest::keyClicks(field, QStringLiteral("cd"));
     EXPECT_EQ(field->text(), almost + QStringLiteral("c"));
     EXPECT_EQ(field->cursorPosition(), NameBound::maximumLength);
-    EXPECT_EQ(entry->said(), QStringLiteral("The name is full: nothing more fits."));
+    EXPECT_EQ(entry->saidForTesting(), QStringLiteral("The name is full: nothing more fits."));
     ASSERT_EQ(edits.count(), 1);
     window.grab().save(testing::artifactPath(QStringLiteral("text-entry-name-full.png")));
 
     // Room again: it takes text and says nothing.
     QTest::keyClick(field, Qt::Key_Backspace);
     QTest::keyClick(field, Qt::Key_Backspace);
-    EXPECT_TRUE(entry->said().isEmpty());
-    EXPECT_FALSE(entry->line()->isVisible());
+    EXPECT_TRUE(entry->saidForTesting().isEmpty());
+    EXPECT_FALSE(entry->lineForTesting()->isVisible());
     QTest::keyClicks(field, QStringLiteral("z"));
     EXPECT_EQ(field->text(), almost.left(almost.size() - 1) + QStringLiteral("z"));
 
     // Leaving the field takes the floating line away, which is no part of any layout.
     field->clearFocus();
-    EXPECT_FALSE(entry->line()->isVisible());
+    EXPECT_FALSE(entry->lineForTesting()->isVisible());
 }
 
 // A megabyte pasted into an empty name keeps its start as the rule makes it
@@ -128,7 +128,7 @@ TEST_F(TextEntryTest, ALongPasteIntoANameKeepsItsStartAndSaysHowMuch) {
     int characters = 0;
     while (finder.toNextBoundary() >= 0)
         ++characters;
-    EXPECT_EQ(entry->said(),
+    EXPECT_EQ(entry->saidForTesting(),
               QStringLiteral("Only the first %1 characters fit in the name; the rest was left out.")
                   .arg(QLocale(QLocale::English).toString(characters)));
 
@@ -137,7 +137,7 @@ TEST_F(TextEntryTest, ALongPasteIntoANameKeepsItsStartAndSaysHowMuch) {
     QGuiApplication::clipboard()->setText(QStringLiteral("Two\nlines\r\n"));
     QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(field->text(), QStringLiteral("Two lines "));
-    EXPECT_TRUE(entry->said().isEmpty());
+    EXPECT_TRUE(entry->saidForTesting().isEmpty());
 }
 
 // A note at its bound: a key at its end, Return and a paste are refused,
@@ -161,14 +161,14 @@ TEST_F(TextEntryTest, ANoteAtItsBoundTakesNothingMoreAndALongPasteItsStart) {
     EXPECT_EQ(editor->toPlainText(), full);
     EXPECT_EQ(editor->textCursor().position(), full.size());
     EXPECT_EQ(changes.count(), 0);
-    EXPECT_EQ(editor->entry()->said(), QStringLiteral("The note is full: nothing more fits."));
+    EXPECT_EQ(editor->entry()->saidForTesting(), QStringLiteral("The note is full: nothing more fits."));
     EXPECT_TRUE(line->isVisible());
 
     // A selection a key replaces makes room for it.
     editor->moveCursor(QTextCursor::Left, QTextCursor::KeepAnchor);
     QTest::keyClicks(editor, QStringLiteral("!"));
     EXPECT_EQ(editor->toPlainText(), full.left(full.size() - 1) + QStringLiteral("!"));
-    EXPECT_TRUE(editor->entry()->said().isEmpty());
+    EXPECT_TRUE(editor->entry()->saidForTesting().isEmpty());
     EXPECT_FALSE(line->isVisible());
 
     editor->clear();
@@ -182,7 +182,7 @@ TEST_F(TextEntryTest, ANoteAtItsBoundTakesNothingMoreAndALongPasteItsStart) {
     EXPECT_GT(note.size(), NameBound::maximumNoteLength - 8);
     EXPECT_TRUE(whole.startsWith(note));
     EXPECT_TRUE(endsBetweenCharacters(whole, note.size()));
-    EXPECT_TRUE(editor->entry()->said().startsWith(QStringLiteral("Only the first ")));
+    EXPECT_TRUE(editor->entry()->saidForTesting().startsWith(QStringLiteral("Only the first ")));
     EXPECT_TRUE(line->isVisible());
 }
 
