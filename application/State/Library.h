@@ -54,6 +54,7 @@ public:
         const QString& fileName() const { return name; }
         QString errorDescription() const;
         const char* what() const noexcept override { return text.constData(); }
+        Kind kindForTesting() const { return which; }
 
     private:
         Kind which;

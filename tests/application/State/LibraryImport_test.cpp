@@ -121,7 +121,7 @@ TEST_F(LibraryTest, ReadingAFileForAnImportNeedsNoLibrary) {
         SCOPED_TRACE(reading.fileName.toStdString());
         EXPECT_FALSE(reading.palette);
         ASSERT_TRUE(reading.error);
-        EXPECT_EQ(reading.error->kind(), kind);
+        EXPECT_EQ(reading.error->kindForTesting(), kind);
     }
 
     // Told to stop, it stops before the file is read.
