@@ -52,10 +52,17 @@ idle() {
   done
   return 0
 }
-# Idle at twenty looks in a row.
+# Idle for half a second: the program spent no more than two clock ticks
+# of processor time meanwhile. Processor time, not the threads' states: on a
+# busy machine a thread that wakes for a moment waits long for a processor
+# and looks as if it ran.
+cpu_ticks() { sed 's/.*) //' "/proc/$app_pid/stat" 2>/dev/null | awk '{print $12 + $13}'; }
 idle_a_while() {
-  local n
-  for n in $(seq 20); do idle || return 1; sleep 0.02; done
+  local before after
+  before="$(cpu_ticks)" || return 1
+  sleep 0.5
+  after="$(cpu_ticks)" || return 1
+  [ -n "$before" ] && [ -n "$after" ] && [ $((after - before)) -le 2 ]
 }
 
 "$tessik" "tessik://palette/$large" >>"$root/app.log" 2>&1 &
