@@ -19,12 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const qsizetype piece = 1 + data[0] % 17;
     const QByteArrayView bytes(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
 
-    const auto whole = HTTPRequest::parse(bytes);
+    const auto whole = HTTPRequest::parseForTesting(bytes);
     RequestReader reader;
-    for (qsizetype at = 0; at < bytes.size() && reader.status() == RequestReader::Status::waiting;
+    for (qsizetype at = 0; at < bytes.size() && reader.statusForTesting() == RequestReader::Status::waiting;
          at += piece)
         reader.append(bytes.sliced(at, qMin(piece, bytes.size() - at)));
-    const bool ready = reader.status() == RequestReader::Status::ready;
+    const bool ready = reader.statusForTesting() == RequestReader::Status::ready;
     if (ready != whole.has_value()) std::abort();
     if (!whole) return 0;
     const HTTPRequest& request = *reader.request();
