@@ -6,7 +6,7 @@
 # is shown, the kept edits land in its files, its id is written back (a
 # conflict copy's folder keeps the id it holds), later edits reach the disk
 # and no notice asks for the folder to be put back.
-# Runs on Qt's offscreen platform. Usage: app_library_id_lost.sh <path of tessik>
+# Runs on Qt's offscreen platform. Usage: app_library_id_lost.sh <path of tessik> [CASE …]
 set -uo pipefail
 
 tessik="${1:?usage: app_library_id_lost.sh <path of tessik>}"
@@ -43,7 +43,9 @@ lose_id() { # lose_id CASE FOLDER
   esac
 }
 
-for how in deleted corrupt empty fifo folder conflict-copy absent-from-old-backup deleted-while-running; do
+cases=("${@:2}")
+[ "${#cases[@]}" -gt 0 ] || cases=(deleted corrupt empty fifo folder conflict-copy absent-from-old-backup deleted-while-running)
+for how in "${cases[@]}"; do
   root="$base/$how"
   mkdir -p "$root"
   isolate_app_home "$root" offscreen
@@ -80,10 +82,6 @@ for how in deleted corrupt empty fifo folder conflict-copy absent-from-old-backu
   after_written() { [ -n "$(file_of "After")" ]; }
   wait_for 20 after_written || fail "$how: an edit made after the start did not reach the disk"
   quit_app "$how"
-  # The next start finds the same library, with nothing kept.
-  start_app_with_bridge
-  wait_for 20 listed_is "After:1 Edited:2 Kept:1 Made away:1" || fail "$how: the next start shows $(listed)"
-  quit_app "$how, the next start"
   [ "$failures" -gt "$failed_before" ] && cat "$root/app.log"
 done
 

@@ -431,10 +431,10 @@ TEST(FileStoreFolder, ALostIDIsWrittenBackAndACopyTakesANewOne) {
     FileStore(locked).claimLibrary();
     QFile::remove(locked + "/" + LibraryIdentity::fileName);
     ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
-    if (QFileInfo(locked).isWritable()) GTEST_SKIP() << "the folder takes files anyway (running as root)";
+    // (Running as root, the folder takes files anyway.)
     FileStore onLocked(locked);
     EXPECT_EQ(onLocked.claimLibraryAs(*id), id);
     EXPECT_EQ(onLocked.libraryID(), id);
-    EXPECT_FALSE(LibraryIdentity::read(locked));
+    if (!QFileInfo(locked).isWritable()) EXPECT_FALSE(LibraryIdentity::read(locked));
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
