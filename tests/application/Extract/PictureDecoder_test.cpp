@@ -1,0 +1,221 @@
+#include "Extract/PictureDecoder.h"
+#include "application/Extract/ExtractTestSupport.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImageWriter>
+#include <QTemporaryFile>
+#include <atomic>
+#include <cmath>
+#include <future>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <sys/resource.h>
+#include <thread>
+
+namespace tessik {
+namespace {
+
+QByteArray littleEndian(quint32 value, int bytes) {
+    QByteArray out;
+    for (int i = 0; i < bytes; ++i)
+        out.append(char((value >> (8 * i)) & 0xff));
+    return out;
+}
+
+// A JPEG of a few hundred bytes whose frame header declares width x height:
+// its data ends long before the picture does.
+QByteArray jpegDeclaring(int width, int height, bool progressive = false) {
+    QImage small(16, 16, QImage::Format_RGB32);
+    small.fill(QColor(200, 40, 40));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(progressive);
+    EXPECT_TRUE(writer.write(small));
+    QByteArray bytes = buffer.data();
+    const QByteArray frame = progressive ? QByteArray("\xff\xc2", 2) : QByteArray("\xff\xc0", 2);
+    const qsizetype at = bytes.indexOf(frame);
+    EXPECT_GT(at, 0);
+    bytes[at + 5] = char(height >> 8);
+    bytes[at + 6] = char(height);
+    bytes[at + 7] = char(width >> 8);
+    bytes[at + 8] = char(width);
+    return bytes;
+}
+
+// A GIF declaring width x height, with a two-colour table and a few bytes of image data.
+QByteArray gifDeclaring(int width, int height) {
+    return QByteArray("GIF89a") + littleEndian(width, 2) + littleEndian(height, 2) +
+           QByteArray("\x80\x00\x00\xff\x00\x00\x00\x00\xff", 9) + QByteArray("\x2c", 1) + littleEndian(0, 4) +
+           littleEndian(width, 2) + littleEndian(height, 2) + QByteArray("\x00\x02\x02\x4c\x01\x00\x3b", 7);
+}
+
+// A 24-bit BMP declaring width x height, with a few bytes of pixels.
+QByteArray bmpDeclaring(int width, int height) {
+    const quint32 row = (3 * quint32(width) + 3) & ~3u;
+    return QByteArray("BM") + littleEndian(54 + row * quint32(height), 4) + littleEndian(0, 4) +
+           littleEndian(54, 4) + littleEndian(40, 4) + littleEndian(width, 4) + littleEndian(height, 4) +
+           littleEndian(1, 2) + littleEndian(24, 2) + littleEndian(0, 4) + littleEndian(0, 4) +
+           littleEndian(2835, 4) + littleEndian(2835, 4) + littleEndian(0, 8) + QByteArray(64, '\x7f');
+}
+
+// A gzip member of `text`, as an SVGZ file is.
+QByteArray gzipped(const QByteArray& text) {
+    const QByteArray zlib = qCompress(text, 9); // a length, then a zlib stream
+    const QByteArray deflated = zlib.mid(6, zlib.size() - 6 - 4);
+    quint32 crc = 0xffffffffu;
+    for (const char byte : text) {
+        crc ^= quint8(byte);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03", 10) + deflated + littleEndian(~crc, 4) +
+           littleEndian(quint32(text.size()), 4);
+}
+
+// A picture that costs a decoder much: at the most pixels its kind may
+// declare, or with data that expands to gigabytes.
+struct Bomb {
+    QByteArray bytes;
+    QString what;
+};
+
+// For every kind read, a bomb within its bounds and one declaring past them.
+std::map<QByteArray, std::pair<Bomb, Bomb>> bombs() {
+    const auto side = [](const PictureKind& kind) {
+        return int(std::sqrt(double(kind.maxPixels)));
+    };
+    std::map<QByteArray, std::pair<Bomb, Bomb>> all;
+    for (const PictureKind& kind : PictureDecoder::kinds()) {
+        const int within = side(kind);
+        if (kind.format == "png")
+            all[kind.format] = {{extracttest::transparentPNG(32000), "gigabytes of deflated zeros"},
+                                {extracttest::transparentPNG(40000), "40,000 x 40,000 pixels"}};
+        else if (kind.format == "jpeg")
+            all[kind.format] = {{jpegDeclaring(within, within), "the largest side, data cut short"},
+                                {jpegDeclaring(65000, 65000), "65,000 x 65,000 pixels"}};
+        else if (kind.format == "gif")
+            all[kind.format] = {{gifDeclaring(within, within), "the largest size, data cut short"},
+                                {gifDeclaring(65535, 65535), "65,535 x 65,535 pixels"}};
+        else if (kind.format == "bmp")
+            all[kind.format] = {{bmpDeclaring(within, within), "the largest size, data cut short"},
+                                {bmpDeclaring(60000, 60000), "60,000 x 60,000 pixels"}};
+    }
+    return all;
+}
+
+long peakResidentKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Decodes on a thread of its own and cancels once the decode has been under
+// way 100 ms; the time from the cancel to the decode's return, or nullopt
+// when it has not returned within a ceiling a loaded machine keeps.
+std::optional<qint64> millisecondsToStop(const QByteArray& bytes) {
+    auto asked = std::make_shared<std::atomic_int>(0);
+    auto cancel = std::make_shared<std::atomic_bool>(false);
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> returned = done->get_future();
+    std::thread([bytes, asked, cancel, done] {
+        PictureDecoder::decode(bytes, 768, [&] {
+            ++*asked;
+            return cancel->load();
+        });
+        done->set_value();
+    }).detach();
+    QElapsedTimer underWay;
+    underWay.start();
+    while (returned.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready &&
+           underWay.elapsed() < 100) {
+    }
+    cancel->store(true);
+    QElapsedTimer sinceCancel;
+    sinceCancel.start();
+    if (returned.wait_for(std::chrono::seconds(8)) != std::future_status::ready) return std::nullopt;
+    return sinceCancel.elapsed();
+}
+
+// Every kind read: a picture declaring more than its kind may have is
+// refused in words before it is decoded, and one at its bounds (or expanding
+// to gigabytes) stops soon after a cancel, whatever it had left to do, in
+// bounded memory.
+TEST(PictureDecoderTest, EveryKindReadIsBoundedAndStops) {
+    const auto fixtures = bombs();
+    for (const PictureKind& kind : PictureDecoder::kinds()) {
+        SCOPED_TRACE(kind.name.toStdString());
+        const auto found = fixtures.find(kind.format);
+        ASSERT_NE(found, fixtures.end()) << "every kind read needs its bombs here";
+        const auto& [within, past] = found->second;
+
+        ASSERT_EQ(PictureDecoder::kindOf(past.bytes), &kind);
+        const DecodedPicture refused = PictureDecoder::decode(past.bytes, 768);
+        EXPECT_TRUE(refused.image.isNull()) << past.what.toStdString();
+        EXPECT_TRUE(refused.refusal.startsWith(QStringLiteral("This picture is too large to read")))
+            << past.what.toStdString() << ": " << refused.refusal.toStdString();
+
+        ASSERT_EQ(PictureDecoder::kindOf(within.bytes), &kind);
+        const auto stopped = millisecondsToStop(within.bytes);
+        ASSERT_TRUE(stopped) << within.what.toStdString() << ": the decode went on after the cancel";
+        std::cout << kind.name.toStdString() << ", " << within.what.toStdString() << ": returned " << *stopped
+                  << " ms after the cancel\n";
+    }
+    // Qt's allocation limit is a quarter of this: nothing decoded past it.
+    EXPECT_LT(peakResidentKilobytes(), 1024 * 1024);
+}
+
+// Anything but the kinds read is refused in words by its bytes, whatever
+// it is called, and before any decoder reads it: among them a compressed
+// drawing that inflates to 30 MB of shapes.
+TEST(PictureDecoderTest, OtherKindsAreRefusedUnread) {
+    const QByteArray svg = "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" "
+                           "height=\"10\"><rect width=\"10\" height=\"10\" fill=\"red\"/></svg>";
+    QByteArray shapes = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30000\" height=\"30000\">";
+    shapes += QByteArray("<rect width=\"30000\" height=\"30000\" fill=\"#f008\"/>").repeated(600000);
+    shapes += "</svg>";
+    const QByteArray svgz = gzipped(shapes);
+    ASSERT_LT(svgz.size(), 256 * 1024);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"SVG", svg},
+        {"SVGZ", svgz},
+        {"XPM", "/* XPM */\nstatic char *x[] = {\"30000 30000 1 1\", \"a c #ff0000\"};\n"},
+        {"ICO", QByteArray("\x00\x00\x01\x00\x01\x00\x00\x00\x00\x00\x01\x00\x20\x00", 14)},
+        {"nothing", QByteArray()},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        EXPECT_EQ(PictureDecoder::kindOf(each.bytes), nullptr);
+        int reads = 0;
+        const DecodedPicture picture = PictureDecoder::decode(each.bytes, 768, [&] {
+            ++reads;
+            return false;
+        });
+        EXPECT_TRUE(picture.image.isNull());
+        EXPECT_EQ(picture.refusal, PictureDecoder::unknownKind());
+        EXPECT_EQ(reads, 0);
+    }
+    EXPECT_EQ(PictureDecoder::unknownKind(),
+              QStringLiteral("Tessik can't read this kind of picture. It reads PNG, JPEG, GIF and BMP pictures."));
+}
+
+// A file over the bound on a picture file's size is refused before a byte
+// of it is read.
+TEST(PictureDecoderTest, AFileOverTheBoundIsRefusedUnread) {
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    ASSERT_EQ(file.write(extracttest::transparentPNG(64)), file.size());
+    ASSERT_TRUE(file.resize(PictureDecoder::maxFileBytes + 1)); // sparse: it takes no room
+    const DecodedPicture picture = PictureDecoder::read(file.fileName(), 768);
+    EXPECT_TRUE(picture.image.isNull());
+    EXPECT_EQ(picture.refusal, PictureDecoder::fileTooLarge());
+}
+
+} // namespace
+} // namespace tessik
