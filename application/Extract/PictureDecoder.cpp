@@ -47,18 +47,65 @@ bool isCancelled(const std::function<bool()>& cancelled) {
     return cancelled && cancelled();
 }
 
+// The samples per pixel a JPEG's decoder holds for the whole picture, as
+// coefficients of two bytes, before it gives a row: progressive pictures and
+// those whose first scan leaves a component out keep all of them (1.5 a
+// pixel at 4:2:0, 4 for CMYK at full resolution) however small they are
+// scaled, and their last pass, which reads nothing, goes over all of them.
+// Zero for a picture decoded a band at a time, or when the headers cannot
+// be walked (the decoder then refuses it itself).
+double jpegWholeSamplesPerPixel(const QByteArray& bytes) {
+    const auto byte = [&](qsizetype at) { return at < bytes.size() ? quint8(bytes[at]) : 0; };
+    bool progressive = false;
+    int components = 0;
+    double samplesPerPixel = 0;
+    for (qsizetype at = 2; at + 4 <= bytes.size();) {
+        if (byte(at) != 0xff) return 0;
+        const int marker = byte(at + 1);
+        if (marker == 0xff) { // fill bytes before a marker
+            ++at;
+            continue;
+        }
+        const qsizetype length = (byte(at + 2) << 8) | byte(at + 3);
+        const qsizetype body = at + 4;
+        const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        if (frame && body + 6 <= bytes.size()) {
+            progressive = marker == 0xc2 || marker == 0xc6 || marker == 0xca || marker == 0xce;
+            components = byte(body + 5);
+            int most = 1;
+            int sum = 0;
+            for (int c = 0; c < components; ++c) {
+                const int sampling = byte(body + 6 + 3 * c + 1);
+                most = std::max(most, (sampling >> 4) * (sampling & 15));
+                sum += (sampling >> 4) * (sampling & 15);
+            }
+            samplesPerPixel = double(sum) / most;
+        } else if (marker == 0xda) { // the first scan
+            const bool whole = progressive || byte(body) < components;
+            return whole ? samplesPerPixel : 0;
+        }
+        at += 2 + length;
+    }
+    return 0;
+}
+
 } // namespace
 
 const std::vector<PictureKind>& kinds() {
-    // PNG and JPEG are decoded scaled down as they are read (libjpeg at 1/8
-    // at most), so a larger picture costs reading time, which a cancel cuts
-    // short; the largest JPEG still decodes in well under a second once its
-    // data has run out. GIF and BMP are decoded whole and then scaled.
+    // What a decoder does after its last read cannot be stopped: the bounds
+    // keep it to a few tenths of a second on a busy machine. PNG and JPEG are
+    // decoded scaled down as they are read (libjpeg at 1/8 at most), so a
+    // larger picture costs reading time, which a cancel cuts short; the
+    // largest JPEG cut short after its header decodes the rest in about a
+    // quarter of a second. A JPEG that keeps its whole picture's coefficients
+    // goes over all of them after its last read (about 30 ns a pixel at 4:2:0),
+    // and GIF and BMP are decoded whole and then scaled (GIF about 40 ns a
+    // pixel, BMP 10).
     static const std::vector<PictureKind> list = {
         {QStringLiteral("PNG"), "png", qint64(32768) * 32768},
         {QStringLiteral("JPEG"), "jpeg", qint64(16384) * 16384},
-        {QStringLiteral("GIF"), "gif", (qint64(allocationLimitMB) << 20) / 4},
-        {QStringLiteral("BMP"), "bmp", (qint64(allocationLimitMB) << 20) / 4},
+        {QStringLiteral("GIF"), "gif", qint64(4096) * 4096},
+        {QStringLiteral("BMP"), "bmp", qint64(5792) * 5792},
     };
     return list;
 }
@@ -113,7 +160,9 @@ DecodedPicture decode(const QByteArray& bytes, int maxSide, const std::function<
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (isCancelled(cancelled) || !size.isValid() || size.isEmpty()) return {};
-    if (qint64(size.width()) * size.height() > kind->maxPixels)
+    const qint64 pixels = qint64(size.width()) * size.height();
+    const double wholeSamples = kind->format == "jpeg" ? pixels * jpegWholeSamplesPerPixel(bytes) : 0;
+    if (pixels > kind->maxPixels || wholeSamples > double(maxWholeJPEGSamples))
         return {{}, tooManyPixels(size.width(), size.height())};
     if (maxSide > 0 && std::max(size.width(), size.height()) > maxSide) {
         // The size as it will be shown after the orientation tag turns it is

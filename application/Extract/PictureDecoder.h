@@ -32,9 +32,8 @@ namespace tessik {
 struct PictureKind {
     QString name;      // as the refusal names it: "PNG"
     QByteArray format; // Qt's reader for it
-    // The most pixels a picture of this kind may declare. Kinds Qt decodes
-    // whole before scaling are held to what its allocation limit lets be
-    // allocated; those it decodes scaled down, to what decodes in bounded time.
+    // The most pixels a picture of this kind may declare: what its decoder
+    // does after its last read, which no cancel stops, stays short.
     qint64 maxPixels;
 };
 
@@ -57,6 +56,10 @@ const PictureKind* kindOf(QByteArrayView head);
 
 // The largest file read.
 inline constexpr qint64 maxFileBytes = qint64(256) << 20;
+
+// The most samples of a JPEG whose decoder holds the whole picture
+// (progressive ones): 16 million pixels at 4:2:0.
+inline constexpr qint64 maxWholeJPEGSamples = 24'000'000;
 
 // Qt's allocation limit for one decoded image, in megabytes.
 inline constexpr int allocationLimitMB = 256;

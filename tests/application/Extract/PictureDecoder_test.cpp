@@ -83,26 +83,31 @@ struct Bomb {
     QString what;
 };
 
-// For every kind read, a bomb within its bounds and one declaring past them.
-std::map<QByteArray, std::pair<Bomb, Bomb>> bombs() {
-    const auto side = [](const PictureKind& kind) {
-        return int(std::sqrt(double(kind.maxPixels)));
-    };
-    std::map<QByteArray, std::pair<Bomb, Bomb>> all;
+struct Bombs {
+    std::vector<Bomb> within; // decoded, or stopped by a cancel
+    std::vector<Bomb> past;   // refused unread
+};
+
+// For every kind read, bombs within its bounds and past them.
+std::map<QByteArray, Bombs> bombs() {
+    std::map<QByteArray, Bombs> all;
     for (const PictureKind& kind : PictureDecoder::kinds()) {
-        const int within = side(kind);
+        const int side = int(std::sqrt(double(kind.maxPixels)));
         if (kind.format == "png")
-            all[kind.format] = {{extracttest::transparentPNG(32000), "gigabytes of deflated zeros"},
-                                {extracttest::transparentPNG(40000), "40,000 x 40,000 pixels"}};
+            all[kind.format] = {{{extracttest::transparentPNG(32000), "gigabytes of deflated zeros"}},
+                                {{extracttest::transparentPNG(40000), "40,000 x 40,000 pixels"}}};
         else if (kind.format == "jpeg")
-            all[kind.format] = {{jpegDeclaring(within, within), "the largest side, data cut short"},
-                                {jpegDeclaring(65000, 65000), "65,000 x 65,000 pixels"}};
+            // Progressive at 4:2:0, held whole: 1.5 samples a pixel.
+            all[kind.format] = {{{jpegDeclaring(side, side), "the largest size, data cut short"},
+                                 {jpegDeclaring(4000, 4000, true), "progressive, 4,000 x 4,000 pixels"}},
+                                {{jpegDeclaring(65000, 65000), "65,000 x 65,000 pixels"},
+                                 {jpegDeclaring(5000, 5000, true), "progressive, 5,000 x 5,000 pixels"}}};
         else if (kind.format == "gif")
-            all[kind.format] = {{gifDeclaring(within, within), "the largest size, data cut short"},
-                                {gifDeclaring(65535, 65535), "65,535 x 65,535 pixels"}};
+            all[kind.format] = {{{gifDeclaring(side, side), "the largest size, data cut short"}},
+                                {{gifDeclaring(65535, 65535), "65,535 x 65,535 pixels"}}};
         else if (kind.format == "bmp")
-            all[kind.format] = {{bmpDeclaring(within, within), "the largest size, data cut short"},
-                                {bmpDeclaring(60000, 60000), "60,000 x 60,000 pixels"}};
+            all[kind.format] = {{{bmpDeclaring(side, side), "the largest size, data cut short"}},
+                                {{bmpDeclaring(60000, 60000), "60,000 x 60,000 pixels"}}};
     }
     return all;
 }
@@ -150,19 +155,22 @@ TEST(PictureDecoderTest, EveryKindReadIsBoundedAndStops) {
         SCOPED_TRACE(kind.name.toStdString());
         const auto found = fixtures.find(kind.format);
         ASSERT_NE(found, fixtures.end()) << "every kind read needs its bombs here";
-        const auto& [within, past] = found->second;
-
-        ASSERT_EQ(PictureDecoder::kindOf(past.bytes), &kind);
-        const DecodedPicture refused = PictureDecoder::decode(past.bytes, 768);
-        EXPECT_TRUE(refused.image.isNull()) << past.what.toStdString();
-        EXPECT_TRUE(refused.refusal.startsWith(QStringLiteral("This picture is too large to read")))
-            << past.what.toStdString() << ": " << refused.refusal.toStdString();
-
-        ASSERT_EQ(PictureDecoder::kindOf(within.bytes), &kind);
-        const auto stopped = millisecondsToStop(within.bytes);
-        ASSERT_TRUE(stopped) << within.what.toStdString() << ": the decode went on after the cancel";
-        std::cout << kind.name.toStdString() << ", " << within.what.toStdString() << ": returned " << *stopped
-                  << " ms after the cancel\n";
+        for (const Bomb& past : found->second.past) {
+            SCOPED_TRACE(past.what.toStdString());
+            ASSERT_EQ(PictureDecoder::kindOf(past.bytes), &kind);
+            const DecodedPicture refused = PictureDecoder::decode(past.bytes, 768);
+            EXPECT_TRUE(refused.image.isNull());
+            EXPECT_TRUE(refused.refusal.startsWith(QStringLiteral("This picture is too large to read")))
+                << refused.refusal.toStdString();
+        }
+        for (const Bomb& within : found->second.within) {
+            SCOPED_TRACE(within.what.toStdString());
+            ASSERT_EQ(PictureDecoder::kindOf(within.bytes), &kind);
+            const auto stopped = millisecondsToStop(within.bytes);
+            ASSERT_TRUE(stopped) << "the decode went on after the cancel";
+            std::cout << kind.name.toStdString() << ", " << within.what.toStdString() << ": returned "
+                      << *stopped << " ms after the cancel\n";
+        }
     }
     // Qt's allocation limit is a quarter of this: nothing decoded past it.
     EXPECT_LT(peakResidentKilobytes(), 1024 * 1024);
