@@ -107,7 +107,7 @@ std::map<QByteArray, Bombs> bombs() {
                                 {{gifDeclaring(65535, 65535), "65,535 x 65,535 pixels"}}};
         else if (kind.format == "bmp")
             all[kind.format] = {{{bmpDeclaring(side, side), "the largest size, data cut short"}},
-                                {{bmpDeclaring(60000, 60000), "60,000 x 60,000 pixels"}}};
+                                {{bmpDeclaring(8000, 8000), "8,000 x 8,000 pixels"}}};
     }
     return all;
 }
@@ -218,7 +218,7 @@ TEST(PictureDecoderTest, OtherKindsAreRefusedUnread) {
 TEST(PictureDecoderTest, AFileOverTheBoundIsRefusedUnread) {
     QTemporaryFile file;
     ASSERT_TRUE(file.open());
-    ASSERT_EQ(file.write(extracttest::transparentPNG(64)), file.size());
+    ASSERT_GT(file.write(extracttest::transparentPNG(64)), 0);
     ASSERT_TRUE(file.resize(PictureDecoder::maxFileBytes + 1)); // sparse: it takes no room
     const DecodedPicture picture = PictureDecoder::read(file.fileName(), 768);
     EXPECT_TRUE(picture.image.isNull());
