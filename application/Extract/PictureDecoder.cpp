@@ -68,7 +68,8 @@ double jpegWholeSamplesPerPixel(const QByteArray& bytes) {
         }
         const qsizetype length = (byte(at + 2) << 8) | byte(at + 3);
         const qsizetype body = at + 4;
-        const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        const bool frame =
+            marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
         if (frame && body + 6 <= bytes.size()) {
             progressive = marker == 0xc2 || marker == 0xc6 || marker == 0xca || marker == 0xce;
             components = byte(body + 5);

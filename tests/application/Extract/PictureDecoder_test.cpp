@@ -49,8 +49,9 @@ QByteArray jpegDeclaring(int width, int height, bool progressive = false) {
 // A GIF declaring width x height, with a two-colour table and a few bytes of image data.
 QByteArray gifDeclaring(int width, int height) {
     return QByteArray("GIF89a") + littleEndian(width, 2) + littleEndian(height, 2) +
-           QByteArray("\x80\x00\x00\xff\x00\x00\x00\x00\xff", 9) + QByteArray("\x2c", 1) + littleEndian(0, 4) +
-           littleEndian(width, 2) + littleEndian(height, 2) + QByteArray("\x00\x02\x02\x4c\x01\x00\x3b", 7);
+           QByteArray("\x80\x00\x00\xff\x00\x00\x00\x00\xff", 9) + QByteArray("\x2c", 1) +
+           littleEndian(0, 4) + littleEndian(width, 2) + littleEndian(height, 2) +
+           QByteArray("\x00\x02\x02\x4c\x01\x00\x3b", 7);
 }
 
 // A 24-bit BMP declaring width x height, with a few bytes of pixels.
@@ -209,8 +210,9 @@ TEST(PictureDecoderTest, OtherKindsAreRefusedUnread) {
         EXPECT_EQ(picture.refusal, PictureDecoder::unknownKind());
         EXPECT_EQ(reads, 0);
     }
-    EXPECT_EQ(PictureDecoder::unknownKind(),
-              QStringLiteral("Tessik can't read this kind of picture. It reads PNG, JPEG, GIF and BMP pictures."));
+    EXPECT_EQ(
+        PictureDecoder::unknownKind(),
+        QStringLiteral("Tessik can't read this kind of picture. It reads PNG, JPEG, GIF and BMP pictures."));
 }
 
 // A file over the bound on a picture file's size is refused before a byte
