@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Whole-program check: a compressed SVG of some 30 KB that inflates to 30 MB
-# of large half-transparent shapes, held on the clipboard by another program
-# and pasted into the extraction sheet with Ctrl+V, then Escape: the program
-# stays within a few hundred megabytes, its processor time settles, and a
-# small picture pasted after still makes its palette.
+# Whole-program check: a compressed SVG of some 30 KB that inflates to 32 MB
+# of shapes and empty groups (millions of elements, gigabytes once parsed),
+# held on the clipboard by another program and pasted into the extraction
+# sheet with Ctrl+V, then Escape: the program stays within a few hundred
+# megabytes, its processor time settles, and a small picture pasted after
+# still makes its palette.
 # Usage: extract_picture_bomb.sh <path of tessik>
 # Exit code 77 means skipped (no display, tools or window manager).
 set -uo pipefail
@@ -19,7 +20,7 @@ python3 - "$bomb" <<'PY' || { fail "the compressed drawing was not made"; exit 1
 import gzip, sys
 shape = b'<rect width="30000" height="30000" fill="#f008"/>'
 drawing = (b'<svg xmlns="http://www.w3.org/2000/svg" width="30000" height="30000">'
-           + shape * 600000 + b"</svg>")
+           + shape * 1000 + b"<g/>" * 8000000 + b"</svg>")
 with open(sys.argv[1], "wb") as out:
     out.write(gzip.compress(drawing, 9))
 PY
@@ -36,8 +37,10 @@ cpu_ticks() { sed 's/.*) //' "/proc/$app_pid/stat" 2>/dev/null | awk '{print $12
 memory_kb() { awk -v field="$1:" '$1 == field { print $2 }' "/proc/$app_pid/status"; }
 # The program may grow by this much over what it held before the paste.
 allowed_kb=$((400 * 1024))
+base_kb=""
 within_memory() {
   local now
+  [ -n "$base_kb" ] || return 0
   now="$(memory_kb VmRSS)"
   [ -n "$now" ] && [ "$now" -le $((base_kb + allowed_kb)) ]
 }
@@ -82,7 +85,7 @@ wait_for 5 no_sheet || fail "Escape did not close the sheet"
 t0=$SECONDS
 wait_for 60 idle_a_while || fail "the program went on working after Escape"
 within_memory || fail "the program grew past its bound: $(memory_kb VmRSS) kB resident, $base_kb kB before"
-echo "settled within $((SECONDS - t0)) s of Escape; resident $(memory_kb VmRSS) kB, peak $(memory_kb VmHWM) kB"
+echo "waited $((SECONDS - t0)) s after Escape; resident $(memory_kb VmRSS) kB, peak $(memory_kb VmHWM) kB"
 peak="$(memory_kb VmHWM)"
 [ "$peak" -le $((base_kb + allowed_kb)) ] || fail "the program's peak was $peak kB, $base_kb kB before the paste"
 still_alive "after Escape with the drawing pasted"
