@@ -94,19 +94,18 @@ double jpegWholeSamplesPerPixel(const QByteArray& bytes) {
 
 const std::vector<PictureKind>& kinds() {
     // What a decoder does after its last read cannot be stopped: the bounds
-    // keep it to a few tenths of a second on a busy machine. PNG and JPEG are
-    // decoded scaled down as they are read (libjpeg at 1/8 at most), so a
-    // larger picture costs reading time, which a cancel cuts short; the
-    // largest JPEG cut short after its header decodes the rest in about a
-    // quarter of a second. A JPEG that keeps its whole picture's coefficients
-    // goes over all of them after its last read (about 30 ns a pixel at 4:2:0),
-    // and GIF and BMP are decoded whole and then scaled (GIF about 40 ns a
-    // pixel, BMP 10).
+    // keep it under a second on a machine with four times more work than
+    // processors (PictureDecoderTest, bench_app_picture_bounds). PNG and
+    // JPEG are decoded scaled down as they are read (libjpeg at 1/8 at most),
+    // so a larger picture costs reading time, which a cancel cuts short. A
+    // JPEG whose decoder keeps the whole picture's coefficients goes over all
+    // of them after its last read, and GIF and BMP are decoded whole and then
+    // scaled.
     static const std::vector<PictureKind> list = {
         {QStringLiteral("PNG"), "png", qint64(32768) * 32768},
         {QStringLiteral("JPEG"), "jpeg", qint64(16384) * 16384},
-        {QStringLiteral("GIF"), "gif", qint64(4096) * 4096},
-        {QStringLiteral("BMP"), "bmp", qint64(5792) * 5792},
+        {QStringLiteral("GIF"), "gif", qint64(2896) * 2896},
+        {QStringLiteral("BMP"), "bmp", qint64(4096) * 4096},
     };
     return list;
 }

@@ -58,8 +58,9 @@ const PictureKind* kindOf(QByteArrayView head);
 inline constexpr qint64 maxFileBytes = qint64(256) << 20;
 
 // The most samples of a JPEG whose decoder holds the whole picture
-// (progressive ones): 16 million pixels at 4:2:0.
-inline constexpr qint64 maxWholeJPEGSamples = 24'000'000;
+// (progressive ones): 8 million pixels at 4:2:0, whose last pass takes
+// a quarter of a second of processor time.
+inline constexpr qint64 maxWholeJPEGSamples = 12'000'000;
 
 // Qt's allocation limit for one decoded image, in megabytes.
 inline constexpr int allocationLimitMB = 256;
