@@ -148,8 +148,12 @@ TEST_F(KeptEditsOwnerTest, TheFolderIsTheLibraryWhereItShowsItWhateverBecameOfIt
         EXPECT_EQ(found.keptHere, QStringList{kept}) << "the kept edits do not come back";
         EXPECT_EQ(found.id, c.kind == Kind::library ? std::nullopt : std::optional(id));
         EXPECT_EQ(found.stranger, c.stranger);
-        if (QString(c.name).startsWith("another id beside")) EXPECT_EQ(found.formerIDs, QList<QUuid>{id});
-        if (c.kind == Kind::away) EXPECT_EQ(found.keptIn, kept);
+        if (QString(c.name).startsWith("another id beside")) {
+            EXPECT_EQ(found.formerIDs, QList<QUuid>{id});
+        }
+        if (c.kind == Kind::away) {
+            EXPECT_EQ(found.keptIn, kept);
+        }
     }
 }
 

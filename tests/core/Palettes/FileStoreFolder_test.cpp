@@ -435,6 +435,8 @@ TEST(FileStoreFolder, ALostIDIsWrittenBackAndACopyTakesANewOne) {
     FileStore onLocked(locked);
     EXPECT_EQ(onLocked.claimLibraryAs(*id), id);
     EXPECT_EQ(onLocked.libraryID(), id);
-    if (!QFileInfo(locked).isWritable()) EXPECT_FALSE(LibraryIdentity::read(locked));
+    if (!QFileInfo(locked).isWritable()) {
+        EXPECT_FALSE(LibraryIdentity::read(locked));
+    }
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
