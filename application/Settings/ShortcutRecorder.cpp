@@ -1,5 +1,6 @@
 #include "ShortcutRecorder.h"
 
+#include "Foundation/Log.h"
 #include "HotKeyCenter.h"
 #include "Platform/Dialogs.h"
 
@@ -257,7 +258,12 @@ bool ShortcutRecorder::confirmCommonKey(const KeyCombo& combo, const QString& ro
     // No keeps the old key: Return, Escape and closing the question choose it.
     alert.defaultButton = 1;
     alert.warning = true;
-    return Dialogs::shared().runAlert(alert) == 0;
+    const bool yes = Dialogs::shared().runAlert(alert) == 0;
+    // Which key the user was asked about and what they said: a pick key that
+    // later takes Paste everywhere is explained by the log.
+    Log::info(QStringLiteral("Hot key question: ") + alert.message + QLatin1Char(' ') +
+              alert.informativeText + (yes ? QStringLiteral(" Yes") : QStringLiteral(" No")));
+    return yes;
 }
 
 void ShortcutRecorder::reject(const KeyCombo& combo, const QString& reason) {

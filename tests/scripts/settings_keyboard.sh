@@ -5,7 +5,7 @@
 #   key; Space and Ctrl+Alt+K records a new one, stored in the preferences;
 #   Tab to its clear button and Space clears it; Shift+Tab, Return and
 #   Ctrl+Alt+K sets it again, and that combination now starts a pick.
-# - Ctrl+V in the pick field asks first (its words copied with Ctrl+C);
+# - Ctrl+V in the pick field asks first (its words read from the log);
 #   Alt+N answers No and the pick key stays; Ctrl+V in the search field
 #   then pastes there and starts no pick; Escape closes the window.
 # - General: Tab to the "Dark" thumbnail and Space: the appearance is dark.
@@ -95,16 +95,10 @@ if wait_for 10 found_question; then
   question_active() { active_is "$question"; }
   wait_for 10 question_active || fail "the question about Ctrl+V did not take the keyboard"
   settled_shot "$question" "$artifacts/keyboard-shortcuts-7-common-key-question.png"
-  # The question's own Ctrl+C copies its words.
-  set_clipboard "nothing copied"
-  keys ctrl+c
-  wait_for 5 clipboard_has "Ctrl+V is the key for Paste in most programs" ||
-    fail "the question did not say what Ctrl+V does elsewhere: $(clipboard)"
-  clipboard_has "Use it as the pick key anyway" || fail "the question did not ask: $(clipboard)"
-  # Alt+N is its No.
+  # Alt+N is its No; the log says what was asked and answered.
   keys alt+n
-  question_gone() { ! xdotool getwindowname "$question" >/dev/null 2>&1 || ! new_window >/dev/null; }
-  wait_for 10 question_gone || { fail "Alt+N did not answer the question"; keys Escape; }
+  answered() { grep -q "Hot key question: Ctrl+V is the key for Paste in most programs. Use it as the pick key anyway? No" "$root/app.log"; }
+  wait_for 10 answered || { fail "Alt+N did not answer No to the question: $(grep 'Hot key question' "$root/app.log")"; keys Escape; }
 else
   fail "Ctrl+V in the pick field asked nothing"
 fi
