@@ -18,6 +18,14 @@ QString text(QString text) {
     return text;
 }
 
+QString withoutNameControls(QString text) {
+    const auto found =
+        std::find_if(text.cbegin(), text.cend(), [](QChar c) { return isNameControl(c.unicode()); });
+    if (found == text.cend()) return text;
+    text.removeIf([](QChar c) { return isNameControl(c.unicode()); });
+    return text;
+}
+
 QString cut(const QString& text, qsizetype units) {
     if (text.size() <= units) return text;
     if (units <= 0) return QString();
