@@ -608,9 +608,10 @@ QStringList kotlinObjectNames(const QString& paletteSlug, const QString& palette
     // the hash, the number and ".class" after them.
     constexpr qsizetype kept = 40;
     const QString stem = ValidUnicode::cut(paletteSlug, kept);
-    QString name = names({Entry{stem, {}, {}}}, stem, Language::kotlin).constFirst();
-    const bool quoted = name.startsWith(u'`');
-    if (quoted) name = name.mid(1, name.size() - 2);
+    // The hash and number follow, so the name is never a word the file
+    // reserves ("Color") and is not escaped as one.
+    bool quoted = false;
+    QString name = bareName(Entry{stem, {}, {}}, stem, Language::kotlin, &quoted);
     // The objects of exports that share a package must differ, and the slug
     // is the same for names that differ in case or punctuation ("Light!",
     // "(light)") or past what is kept: the hash of the whole name tells them

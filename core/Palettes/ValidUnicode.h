@@ -21,7 +21,8 @@ QString text(QString text);
 inline bool isNameControl(char16_t u) {
     return (u < 0x20 && u != 0x09 && (u < 0x0A || u > 0x0D)) || (u >= 0x7F && u <= 0x9F && u != 0x85);
 }
-// The text without them.
+// The text as a name that goes into a binary file: without them, and each
+// line break (a CR LF pair, or any other: NEL, VT, FF, LS, PS) a space.
 QString withoutNameControls(QString text);
 
 // The longest start of the text no longer than `units` UTF-16 units that

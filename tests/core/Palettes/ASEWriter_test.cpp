@@ -103,17 +103,18 @@ TEST(ASEWriter, NestingAndSurrogatePairs) {
 }
 
 // A reader may end a name at a NUL and show the other controls raw: none
-// is written, and a name of controls alone is the colour's hex.
+// is written (a line break, NEL too, is a space), and a name of controls
+// alone is the colour's hex.
 TEST(ASEWriter, ControlCharactersAreLeftOutOfNames) {
-    const QString controls = QString(QChar(0)) + "\x1b\x7f\u0085\u009b";
+    const QString controls = QString(QChar(0)) + "\x1b\x7f\u009b";
     const Palette p =
-        named("Top" + controls, {swatch("Ink" + controls + "Blue", ColorValue::sRGB8(255, 0, 0)),
+        named("Top" + controls, {swatch("Ink" + controls + "\u0085Blue", ColorValue::sRGB8(255, 0, 0)),
                                  swatch(controls, ColorValue::sRGB8(0, 255, 0))});
     const QJsonArray blocks = readBack(ASEWriter::data(p)).value("blocks").toArray();
     ASSERT_EQ(blocks.size(), 4);
-    EXPECT_EQ(blocks[0].toObject().value("name"), QString("Top"));
-    EXPECT_EQ(blocks[1].toObject().value("name"), QString("InkBlue"));
-    EXPECT_EQ(blocks[2].toObject().value("name"), "#" + ColorValue::sRGB8(0, 255, 0).hex());
+    EXPECT_EQ(blocks[0].toObject().value("name").toString(), "Top");
+    EXPECT_EQ(blocks[1].toObject().value("name").toString(), "Ink Blue");
+    EXPECT_EQ(blocks[2].toObject().value("name").toString(), "#" + ColorValue::sRGB8(0, 255, 0).hex());
 }
 
 // A name the 16-bit count cannot hold keeps its longest start that ends

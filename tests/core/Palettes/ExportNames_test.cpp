@@ -503,8 +503,8 @@ TEST(ExportNames, NamesPerLanguage) {
     const QString keywordTheme = exportText(keywords, Kind::tailwindV4);
     EXPECT_EQ(
         shown(namesBetween(keywordTheme, "  --color-", ":")),
-        shown({"brand-transparent", "brand-current", "brand-inherit", "brand-initial", "brand-unset",
-               "brand-revert", "brand-revert-layer", "red", "brand-current-2", "brand-revert-layer-2"}));
+        shown({"brand-transparent", "brand-current-2", "brand-inherit", "brand-initial", "brand-unset",
+               "brand-revert", "brand-revert-layer", "red", "brand-current", "brand-revert-layer-2"}));
     const QStringList keywordLines = keywordTheme.split(u'\n');
     EXPECT_TRUE(keywordLines[2].endsWith("; /* transparent */")) << keywordLines[2].toStdString();
     EXPECT_TRUE(keywordLines[8].endsWith("; /* revert-layer */")) << keywordLines[8].toStdString();
@@ -556,21 +556,22 @@ TEST(ExportNames, NamesPerLanguage) {
     // code point form: Unicode 12 passes both, 13 only javac, 14 neither.
     // In Kotlin the code point form clashes with the same text typed, which
     // differs only in the case of its first letter: both would be one JVM
-    // getter. Java's fields keep case apart.
+    // getter: the name the user typed keeps it. Java's fields keep case apart.
     const Palette versions = tree("P", {"\U0001E100 Hmong", "\U00010E80Yezidi", "\U00030000",
                                         "\U00010597_vithkuqi", "x\U0001FBF0", "x\U00016AC0", "U10e80yezidi"});
     EXPECT_EQ(shown(namesBetween(exportText(versions, Kind::composeKotlin), "val ", " = ")),
-              shown({"\U0001E100Hmong", "u10e80yezidi", "u30000", "u10570Vithkuqi", "X0", "Xu16ac0",
-                     "U10e80yezidi_2"}));
+              shown({"\U0001E100Hmong", "u10e80yezidi_2", "u30000", "u10570Vithkuqi", "X0", "Xu16ac0",
+                     "U10e80yezidi"}));
     EXPECT_EQ(shown(androidNames(exportText(versions, Kind::androidXML))),
               shown({"\U0001E100_hmong", "\U00010E80Yezidi", "\U00030000", "u10597_vithkuqi", "x\U0001FBF0",
                      "xu16ac0", "u10e80yezidi"}));
 
-    // Joiners, which Java ignores in a name, go before names are made unique.
+    // Joiners, which Java ignores in a name, go before names are made
+    // unique; the name typed without them keeps it.
     const Palette joined = tree("P", {"a\u200db", "ab", "c\u200cd", "cd"});
-    EXPECT_EQ(shown(androidNames(exportText(joined, Kind::androidXML))), shown({"ab", "ab_2", "cd", "cd_2"}));
+    EXPECT_EQ(shown(androidNames(exportText(joined, Kind::androidXML))), shown({"ab_2", "ab", "cd_2", "cd"}));
     EXPECT_EQ(shown(namesBetween(exportText(joined, Kind::composeKotlin), "val ", " = ")),
-              shown({"Ab", "Ab_2", "Cd", "Cd_2"}));
+              shown({"Ab_2", "Ab", "Cd_2", "Cd"}));
 }
 
 // A repeat's number follows a separator and skips every name the user's own
