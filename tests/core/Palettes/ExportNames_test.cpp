@@ -744,7 +744,9 @@ TEST(ExportNames, ComposeKotlinCompilesWithKotlinc) {
     ASSERT_TRUE(dir.isValid());
     QStringList arguments = {QStringLiteral("-d"), dir.filePath(QStringLiteral("classes"))};
     const QString color = dir.filePath(QStringLiteral("Color.kt"));
-    ASSERT_TRUE(writeFile(color, "package androidx.compose.ui.graphics\nclass Color(val value: Long)\n"));
+    // Shaped as Compose's: its companion holds the named colours (Color.Red).
+    ASSERT_TRUE(writeFile(color, "package androidx.compose.ui.graphics\n"
+                                 "class Color(val value: Long) { companion object }\n"));
     arguments.append(color);
     int n = 0;
     QString all;
@@ -775,13 +777,13 @@ TEST(ExportNames, ComposeKotlinCompilesWithKotlinc) {
     arguments.append(spelledPath);
     all += spelled;
     // Names made alike after names spelled so, and the user's own code beside
-    // them in the package, which takes Compose's classes with a star import
-    // (a value named Color would shadow the class there).
-    const QString claimed =
-        QStringLiteral("package claimed\n") + exportText(spelledAfterMade(), Kind::composeKotlin) +
-        QStringLiteral("val asSpelled: List<Color> = listOf(BrandKit1, Red_2, Blue, Self_, Class_)\n");
-    const QString users = QStringLiteral("package claimed\nimport androidx.compose.ui.graphics.*\n"
-                                         "val mine: Color = Color(0xFF112233)\n");
+    // them, which imports Compose's Color as every such file does: there a
+    // value named Color would be the class's companion, not the colour.
+    const QString claimedText = exportText(spelledAfterMade(), Kind::composeKotlin);
+    const QString claimed = QStringLiteral("package claimed\n") + claimedText;
+    const QString users = QStringLiteral("package claimed\nimport androidx.compose.ui.graphics.Color\n"
+                                         "val used: List<Color> = listOf(") +
+                          namesBetween(claimedText, "val ", " = ").join(u',') + QStringLiteral(")\n");
     for (const auto& [file, text] :
          {std::pair{QStringLiteral("Claimed.kt"), claimed}, std::pair{QStringLiteral("Users.kt"), users}}) {
         ASSERT_TRUE(writeFile(dir.filePath(file), text.toUtf8()));
