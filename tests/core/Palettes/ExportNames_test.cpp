@@ -501,10 +501,9 @@ TEST(ExportNames, NamesPerLanguage) {
                                    "Revert Layer", "Red", "brand-current"},
                                   {tree("Revert", {"Layer"})});
     const QString keywordTheme = exportText(keywords, Kind::tailwindV4);
-    EXPECT_EQ(
-        shown(namesBetween(keywordTheme, "  --color-", ":")),
-        shown({"brand-transparent", "brand-current-2", "brand-inherit", "brand-initial", "brand-unset",
-               "brand-revert", "brand-revert-layer", "red", "brand-current", "brand-revert-layer-2"}));
+    EXPECT_EQ(shown(namesBetween(keywordTheme, "  --color-", ":")),
+              shown({"brand-transparent", "brand-current-2", "brand-inherit", "brand-initial", "brand-unset",
+                     "brand-revert", "brand-revert-layer", "red", "brand-current", "brand-revert-layer-2"}));
     const QStringList keywordLines = keywordTheme.split(u'\n');
     EXPECT_TRUE(keywordLines[2].endsWith("; /* transparent */")) << keywordLines[2].toStdString();
     EXPECT_TRUE(keywordLines[8].endsWith("; /* revert-layer */")) << keywordLines[8].toStdString();

@@ -145,7 +145,8 @@ void expectSwatchExchange(const QJsonObject& read, const QList<Swatch>& swatches
         // what the count holds.
         const QString name = colors[i].value("name").toString();
         EXPECT_LE(name.size(), 65534) << label << " " << i;
-        EXPECT_TRUE(ValidUnicode::withoutNameControls(ValidUnicode::text(swatches[i].displayName())).startsWith(name))
+        EXPECT_TRUE(
+            ValidUnicode::withoutNameControls(ValidUnicode::text(swatches[i].displayName())).startsWith(name))
             << label << " " << i;
     }
 }
