@@ -84,10 +84,4 @@ QByteArray temporaryStem(const QByteArray& fileName, bool marked) {
     return fileName.first(end);
 }
 
-QByteArray temporaryTemplate(const QByteArray& target) {
-    const qsizetype folderEnd = target.lastIndexOf('/') + 1;
-    return target.first(folderEnd) + temporaryStem(target.sliced(folderEnd), false) + temporaryInfix +
-           "XXXXXX";
-}
-
 } // namespace tessik::DataFile

@@ -81,6 +81,18 @@ void copyUserAttributes(const Folder& folder, const QString& from, int fd) {
 // Where a save through the link `name` in `folder` writes: the folder of the
 // file the link names (resolved through the handle, so a relative link is
 
+// Why a save does not go over what is at `path`: a folder says so as the
+// rename would; a FIFO, socket or device is named, as renaming over it
+// would replace it and opening it could wait for ever.
+QString notRegularProblem(const QString& path, const struct stat& info) {
+    if (S_ISDIR(info.st_mode)) return errorText(EISDIR);
+    const QString kind = S_ISFIFO(info.st_mode)                           ? QStringLiteral("a FIFO")
+                         : S_ISSOCK(info.st_mode)                         ? QStringLiteral("a socket")
+                         : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? QStringLiteral("a device")
+                                                                          : QStringLiteral("no file");
+    return path + QStringLiteral(" is ") + kind + QStringLiteral(", which is not a regular file");
+}
+
 } // namespace
 
 namespace detail {
@@ -135,22 +147,29 @@ std::optional<std::pair<Folder, QString>> linkTarget(const Folder& folder, const
 std::unique_ptr<NewVersion> NewVersion::write(const Folder& given, const QString& name,
                                               const QByteArray& bytes, QString& problem,
                                               std::optional<quint64> replacing,
-                                              std::optional<quint64> written) {
+                                              std::optional<quint64> written, NewFileRights rights) {
     // The file a link names is the one replaced, as an editor would; the link stays.
     Folder folder = given;
     QString targetName = name;
-    struct stat linkInfo {};
-    const bool there = lstatAt(folder, name, linkInfo);
-    if (!there && errno != ENOENT) {
+    struct stat there {};
+    const bool present = lstatAt(folder, name, there);
+    if (!present && errno != ENOENT) {
         problem = errorText(errno); // the folder itself is gone or out of reach
         return nullptr;
     }
-    if (there && S_ISLNK(linkInfo.st_mode)) {
+    if (present && S_ISLNK(there.st_mode)) {
         auto target = linkTarget(folder, name, problem);
         if (!target) return nullptr;
         folder = target->first;
         targetName = target->second;
+    } else if (present && !S_ISREG(there.st_mode)) {
+        problem = notRegularProblem(folder.pathOf(name), there);
+        return nullptr;
     }
+    // What the new version replaces, if anything: only a regular file
+    // (above), whose mode and user attributes it keeps.
+    struct stat old {};
+    const bool replaces = statAt(folder, targetName, old) && S_ISREG(old.st_mode);
     std::unique_ptr<NewVersion> version(new NewVersion);
     version->m_folder = folder;
     version->m_targetName = targetName;
@@ -160,11 +179,14 @@ std::unique_ptr<NewVersion> NewVersion::write(const Folder& given, const QString
     const QString stem = QFile::decodeName(temporaryStem(native(targetName)));
     QString mark = u'-' + hashText(written ? *written : quint64(hashOf(bytes)));
     if (replacing) mark += u'-' + hashText(*replacing);
+    // Made for the user alone until it has the replaced file's mode: a mode
+    // that cannot be set leaves it narrower, never wider.
+    const unsigned createMode = replaces || rights == NewFileRights::userAlone ? 0600 : 0666;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         version->m_temporaryName = stem + QLatin1String(temporaryInfix) + randomPart() + mark;
         fd = openAt(folder, version->m_temporaryName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    0600);
+                    createMode);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
@@ -181,14 +203,13 @@ std::unique_ptr<NewVersion> NewVersion::write(const Folder& given, const QString
         problem = errorText(error);
         return nullptr; // the destructor removes the temporary file
     };
-    struct stat old {};
-    const bool replaces = statAt(folder, targetName, old) && S_ISREG(old.st_mode);
     if (const auto error = writeAll(fd, bytes)) {
         ::close(fd);
         return fail(*error);
     }
     // A replaced file keeps its user attributes (a sync client keeps its ids
-    // there) and its permissions; a new one is the user's alone.
+    // there) and its permissions. What a file system cannot take (modes on
+    // FAT, attributes on many shares) is left out: the save matters more.
     if (replaces) {
         copyUserAttributes(folder, targetName, fd);
         ::fchmod(fd, old.st_mode & 07777);
@@ -283,38 +304,17 @@ Stamp NewVersion::stamp() const {
 
 // MARK: Whole writes
 
-std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes, Stamp* written) {
+std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes, Stamp* written,
+                                       NewFileRights rights) {
     // The folder as it is now, held for the whole write.
     const QFileInfo info(path);
     const Folder folder = Folder::open(info.path());
     QString problem;
-    const auto version = NewVersion::write(folder, info.fileName(), bytes, problem);
+    const auto version =
+        NewVersion::write(folder, info.fileName(), bytes, problem, std::nullopt, std::nullopt, rights);
     if (!version) return problem;
     if (version->placeOver() != NewVersion::Placing::placed) return version->problem();
     if (written) *written = version->stamp();
-    return std::nullopt;
-}
-
-std::optional<QString> finishAtomicWrite(int fd, const QByteArray& temporary, const QByteArray& target,
-                                         const QByteArray& bytes) {
-    const auto fail = [&](int error) {
-        ::close(fd);
-        ::unlink(temporary.constData());
-        return std::optional<QString>(errorText(error));
-    };
-    if (const auto error = writeAll(fd, bytes)) return fail(*error);
-    // A full disk may only show when the data reaches it.
-    if (::fsync(fd) != 0) return fail(errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        return errorText(error);
-    }
-    if (::rename(temporary.constData(), target.constData()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        return errorText(error);
-    }
     return std::nullopt;
 }
 
