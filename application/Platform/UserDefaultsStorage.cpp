@@ -62,6 +62,12 @@ QString FileDefaultsStorage::filePath(const QString& domain) const {
 
 QVariantMap FileDefaultsStorage::load(const QString& domain) {
     const QString path = filePath(domain);
+    // What a write killed half-way left beside the file, known by its name,
+    // goes before the file is read; one a write under way holds locked (of
+    // another instance sharing these preferences) stays.
+    const QString saved = domain + QLatin1String(".json");
+    DataFile::removeStaleTemporaryFiles(DataFile::Folder::open(dir),
+                                        [&saved](QStringView name) { return name == saved; });
     const DataFile::ReadResult read = DataFile::read(path);
     if (read.missing) {
         // Nothing stored yet reads as an empty domain: an empty domain needs no file.

@@ -134,5 +134,23 @@ TEST(OneWriterRule, AFIFOOrALinkToNothingIsLeftAsItIs) {
     }
 }
 
+// A preferences write killed before its rename leaves its temporary file;
+// the next run's first look at the domain removes it, and leaves the user's
+// files that only look alike.
+TEST(OneWriterRule, APreferencesWriteKilledHalfWayLeavesNothingForTheNextRun) {
+    QTemporaryDir temp;
+    const QString folder = temp.filePath("prefs");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString& name : {QStringLiteral("app.tessik.json.tessik-save-Ab12Cd-0123456789abcdef"),
+                                QStringLiteral("app.tessik.json.tessik-save-old.json")}) {
+        QFile file(folder + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\"half");
+    }
+    UserDefaults defaults(std::make_shared<FileDefaultsStorage>(folder), QStringLiteral("app.tessik"));
+    EXPECT_FALSE(defaults.string("name").has_value());
+    EXPECT_EQ(namesIn(folder), QStringList{"app.tessik.json.tessik-save-old.json"});
+}
+
 } // namespace
 } // namespace tessik
