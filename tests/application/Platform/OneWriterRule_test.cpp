@@ -119,7 +119,9 @@ TEST(OneWriterRule, AFIFOOrALinkToNothingIsLeftAsItIs) {
         ASSERT_TRUE(QFile::remove(writer.path));
         ASSERT_EQ(::mkfifo(QFile::encodeName(writer.path).constData(), 0600), 0);
         const auto fifo = writer.write("over the FIFO");
-        if (fifo) EXPECT_EQ(*fifo, writer.path + " is a FIFO, which is not a regular file");
+        if (fifo) {
+            EXPECT_EQ(*fifo, writer.path + " is a FIFO, which is not a regular file");
+        }
         EXPECT_TRUE(isFIFO(writer.path));
         EXPECT_EQ(namesIn(folder), QStringList{name});
 
@@ -127,7 +129,9 @@ TEST(OneWriterRule, AFIFOOrALinkToNothingIsLeftAsItIs) {
         const QString missing = temp.filePath("not-mounted/file");
         ASSERT_TRUE(QFile::link(missing, writer.path));
         const auto dangling = writer.write("through nothing");
-        if (dangling) EXPECT_EQ(*dangling, writer.path + " links to " + missing + ", which is missing");
+        if (dangling) {
+            EXPECT_EQ(*dangling, writer.path + " links to " + missing + ", which is missing");
+        }
         EXPECT_TRUE(QFileInfo(writer.path).isSymLink());
         EXPECT_FALSE(QFileInfo::exists(missing));
         EXPECT_EQ(namesIn(folder), QStringList{name});
