@@ -427,6 +427,10 @@ public:
     void setPlacingSeams(PlacingSeams seams) { m_seams = std::move(seams); }
 
 private:
+    // Makes `opened` the store's handle (the folder at the path, judged to be
+    // the library through that handle). False, with nothing changed, when it
+    // is not open.
+    bool hold(DataFile::Folder opened) const;
     // Every format of a readable "formats.json", in the file's order, those
     // over the template limit included; nothing when there is no readable file.
     // `cuts`, when given, hears what of their names was cut as they were
