@@ -2,7 +2,7 @@
 # Whole-program check of a bridge request that waits for the library: a
 # palette posted the moment the bridge answers, while a big library (4
 # palettes of 150,000 swatches, about 100 MB of JSON) is still being read on
-# a program held to a fifth of the time (stopped and continued in turn, so
+# a program held to a tenth of the time (stopped and continued in turn, so
 # the read outlasts the bridge's 10 s deadline). The post is answered
 # whatever happens: made (200), or told to come back (503 with the bridge's
 # JSON error) and then not made; never closed without a word.
@@ -38,7 +38,7 @@ PY
 
 "$tessik" >"$root/app.log" 2>&1 &
 app_pid=$!
-# Stops and continues the program in turn (80 ms of each 100 ms stopped),
+# Stops and continues the program in turn (90 ms of each 100 ms stopped),
 # for at most 3 minutes, until told to stop; it leaves the program running.
 python3 - "$app_pid" "$root/throttle.stop" <<'PY' &
 import os, signal, sys, time
@@ -47,9 +47,9 @@ end = time.monotonic() + 180
 try:
     while time.monotonic() < end and not os.path.exists(stop):
         os.kill(pid, signal.SIGSTOP)
-        time.sleep(0.08)
+        time.sleep(0.09)
         os.kill(pid, signal.SIGCONT)
-        time.sleep(0.02)
+        time.sleep(0.01)
 except ProcessLookupError:
     pass
 finally:
