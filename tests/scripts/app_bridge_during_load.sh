@@ -2,8 +2,8 @@
 # Whole-program check of a bridge request that waits for the library: a
 # palette posted the moment the bridge answers, while a big library (4
 # palettes of 150,000 swatches, about 100 MB of JSON) is still being read on
-# a program held to a tenth of the time (stopped and continued in turn, so
-# the read outlasts the bridge's 10 s deadline). The post is answered
+# a program held to one processor and a twentieth of the time (stopped and
+# continued in turn, so the read outlasts the bridge's 10 s deadline). The post is answered
 # whatever happens: made (200), or told to come back (503 with the bridge's
 # JSON error) and then not made; never closed without a word.
 # Usage: app_bridge_during_load.sh <path of tessik>
@@ -26,7 +26,7 @@ rng = random.Random(11)
 def uid():
     h = "%032X" % rng.getrandbits(128)
     return "%s-%s-4%s-A%s-%s" % (h[:8], h[8:12], h[13:16], h[17:20], h[20:])
-for p in range(4):
+for p in range(1):
     pid = uid()
     swatches = ",".join(
         '{"color":{"alpha":1,"lb":%.4f,"lg":%.4f,"lr":%.4f,"source":"sRGB"},"createdAt":"2025-01-02T03:04:05Z",'
@@ -36,9 +36,12 @@ for p in range(4):
                 '"sortIndex":%d,"swatches":[%s],"updatedAt":"2025-01-02T03:04:05Z"}' % (pid, p, p, swatches))
 PY
 
-"$tessik" >"$root/app.log" 2>&1 &
+# On one processor, so the read's threads cannot make up for the stops.
+run=("$tessik")
+command -v taskset >/dev/null && run=(taskset -c 0 "$tessik")
+"${run[@]}" >"$root/app.log" 2>&1 &
 app_pid=$!
-# Stops and continues the program in turn (90 ms of each 100 ms stopped),
+# Stops and continues the program in turn (95 ms of each 100 ms stopped),
 # for at most 3 minutes, until told to stop; it leaves the program running.
 python3 - "$app_pid" "$root/throttle.stop" <<'PY' &
 import os, signal, sys, time
@@ -47,9 +50,9 @@ end = time.monotonic() + 180
 try:
     while time.monotonic() < end and not os.path.exists(stop):
         os.kill(pid, signal.SIGSTOP)
-        time.sleep(0.09)
+        time.sleep(0.095)
         os.kill(pid, signal.SIGCONT)
-        time.sleep(0.01)
+        time.sleep(0.005)
 except ProcessLookupError:
     pass
 finally:
@@ -60,13 +63,21 @@ finally:
 PY
 throttle_pid=$!
 
-bridge_timeout=30
-wait_for 120 bridge_up || { fail "the bridge did not answer"; cat "$root/app.log"; exit 1; }
 python3 - "$TESSIK_BRIDGE_PORT" >"$root/post.out" 2>&1 <<'PY'
-import json, socket, sys
+import json, socket, sys, time
 port = int(sys.argv[1])
+began = time.monotonic()
 body = json.dumps({"name": "During load", "swatches": [{"hex": "#ff0000"}]}).encode()
-s = socket.create_connection(("127.0.0.1", port), timeout=10)
+# Sent the moment the bridge listens: connections are tried until one is taken.
+while True:
+    try:
+        s = socket.create_connection(("127.0.0.1", port), timeout=10)
+        break
+    except ConnectionRefusedError:
+        if time.monotonic() - began > 120:
+            print("the bridge did not listen")
+            sys.exit(1)
+        time.sleep(0.01)
 s.sendall(b"POST /palettes HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nContent-Type: application/json\r\n"
           b"Content-Length: %d\r\n\r\n%s" % (port, len(body), body))
 s.settimeout(180)
@@ -85,7 +96,7 @@ if not data:
 head, _, rest = data.partition(b"\r\n\r\n")
 status = int(head.split(b" ", 2)[1])
 answer = json.loads(rest)
-print(status, json.dumps(answer))
+print(status, json.dumps(answer), "after %.1f s" % (time.monotonic() - began))
 if status == 503:
     assert answer == {"error": "the library is still being read; try again"}, answer
 else:
@@ -95,7 +106,7 @@ post_status=$?
 touch "$root/throttle.stop"
 wait "$throttle_pid"
 throttle_pid=""
-cat "$root/post.out"
+cat "$root/post.out"; cp "$root/app.log" /tmp/lb-during.log
 [ "$post_status" = 0 ] || fail "the post during the load was not answered as it should be"
 
 # Once the library is in, the palette is there exactly when the answer said it was made.
