@@ -109,7 +109,8 @@ TEST_F(SingleInstanceTest, ARefusedCommandFailsWithItsReasonAndIsNotDelivered) {
     QSignalSpy urls(&running, &SingleInstance::urlReceived);
     const SingleInstance::Result refused = forwardFromThread(QStringLiteral("tessik://color/red?palette=x"));
     EXPECT_EQ(refused.delivery, Delivery::failed);
-    EXPECT_EQ(refused.problem, QStringLiteral("The running instance refused the command: no such palette here"));
+    EXPECT_EQ(refused.problem,
+              QStringLiteral("The running instance refused the command: no such palette here"));
     EXPECT_EQ(forwardFromThread(QStringLiteral("tessik://color/red")).delivery, Delivery::delivered);
     ASSERT_TRUE(waitUntil([&] { return urls.size() == 1; }));
     EXPECT_EQ(urls.first().first().toString(), QStringLiteral("tessik://color/red"));
