@@ -430,8 +430,12 @@ TEST_F(BridgeTest, AnAnswerThatNeverLeavesFreesItsSlotAtTheDeadline) {
     bridge->listener->onConnection(
         std::make_unique<HeldBackLink>(requestBytes("GET", "/ping", host()), gone));
     ASSERT_EQ(bridge->openConnectionsForTesting(), 1);
+    // Called here rather than from the event loop: what it leaves for later is let go by hand.
     gone->link->onClosed();
-    EXPECT_TRUE(waitUntil([&] { return bridge->openConnectionsForTesting() == 0; }));
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return bridge->openConnectionsForTesting() == 0;
+    }));
 }
 
 TEST(BridgeWithoutNetwork, StaysStoppedWithAClearError) {
