@@ -140,6 +140,8 @@ public:
     const QList<FileStore::CutIn>& cutAtLaunch() const { return cutAtLoad; }
     // Why "formats.json" could not be read at launch; empty when it was.
     const QString& customFormatsUnreadable() const { return formatsUnreadable; }
+    // The palette files the launch could not read: they are not in the library.
+    const QList<FileStore::LeftOut>& paletteFilesLeftOut() const { return palettesLeftOut; }
     UndoManager& undoManager() { return undo; }
     // Some palette, the history or the custom formats still wait to be written.
     bool hasPendingSaves() const;
@@ -481,6 +483,7 @@ private:
     QStringList formatsLeftOut;
     QList<FileStore::CutIn> cutAtLoad;
     QString formatsUnreadable;
+    QList<FileStore::LeftOut> palettesLeftOut;
 
     UndoManager undo;
     int transactionDepth = 0;
