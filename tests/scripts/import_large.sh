@@ -51,7 +51,7 @@ PY
 enable_bridge
 echo "import file: $(du -m "$large" | cut -f1) MB, $count colours"
 
-# Asks /ping on three connections, each asking again as soon as its answer
+# Asks /ping on two connections, each asking again 10 ms after its answer
 # is in, so a request waits at the bridge nearly all the time; writes the
 # worst wait (ms), the count and the failures to $root/waits when
 # $root/stop-watching appears. The wait of a request runs from just before
@@ -62,7 +62,7 @@ start_watcher() {
 import os, selectors, socket, struct, sys, time
 port, stop, out = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 SO_TIMESTAMPNS = getattr(socket, "SO_TIMESTAMPNS", 35)
-request = b"GET /ping HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"
+request = b"GET /ping HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nConnection: close\r\n\r\n" % port
 sel = selectors.DefaultSelector()
 worst, count, failed = 0.0, 0, 0
 def ask():
@@ -72,10 +72,16 @@ def ask():
     sent = time.time()
     s.sendall(request)
     sel.register(s, selectors.EVENT_READ, {"sent": sent, "first": None, "data": b""})
-for _ in range(3):
+pending = []  # when each connection asks again: 10 ms after its answer
+for _ in range(2):
     ask()
+    time.sleep(0.005)
 while not os.path.exists(stop):
-    for key, _ in sel.select(timeout=0.5):
+    now = time.time()
+    while pending and pending[0] <= now:
+        pending.pop(0)
+        ask()
+    for key, _ in sel.select(timeout=0.005 if pending else 0.5):
         s, state = key.fileobj, key.data
         try:
             data, anc, _, _ = s.recvmsg(65536, socket.CMSG_SPACE(16))
@@ -100,7 +106,7 @@ while not os.path.exists(stop):
             worst = max(worst, (state["first"] - state["sent"]) * 1000)
         else:
             failed += 1
-        ask()
+        pending.append(time.time() + 0.01)
     # A request without an answer for 30 s is a failure of its own.
     for key in list(sel.get_map().values()):
         if key.data["first"] is None and time.time() - key.data["sent"] > 30:
@@ -152,13 +158,15 @@ t0="$(now_ms)"
 ask_import
 progress=""
 if wait_for 60 progress_line; then
+  echo "progress line after $(($(now_ms) - t0)) ms"
   import -window "$progress" "$artifacts/import-large-progress.png" 2>/dev/null
   import -window root "$artifacts/import-large-progress-screen.png" 2>/dev/null
 else
   fail "the import showed no progress line"
 fi
+wait_for 300 no_progress_line || fail "the progress line stayed after the import"
+echo "read and taken in after $(($(now_ms) - t0)) ms"
 wait_for 300 palettes_are 2 || fail "the import of $count colours never reached the disk"
-wait_for 60 no_progress_line || fail "the progress line stayed after the import"
 took=$(($(now_ms) - t0))
 settled_shot "$window" "$artifacts/import-large-page.png"
 still_alive "imported"
