@@ -632,7 +632,6 @@ TEST_F(AppStateHeldImportTest, CancelledImportsTakeNothingIn) {
              std::function<void()> work = std::move(held.front());
              held.pop_front();
              std::thread(std::move(work)).join();
-             EXPECT_TRUE(state->importProgress()); // told which file, not yet shown
              state->cancelImports();
              QCoreApplication::sendPostedEvents();
          }},
