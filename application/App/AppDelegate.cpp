@@ -41,6 +41,7 @@
 #include "State/NamesCutNotice.h"
 #include "State/PalettesLeftOutNotice.h"
 #include "Updates/UpdaterController.h"
+#include "Views/ImportProgress.h"
 
 #include <QApplication>
 #include <QDir>
@@ -180,11 +181,18 @@ void AppDelegate::applicationDidFinishLaunching() {
     // from anywhere already and whose work the program's end does not wait
     // for; the pointer is busy meanwhile.
     m_state->runOffMainThread = [](std::function<void()> work) { ExtractionWork::start(std::move(work)); };
-    connect(m_state.get(), &AppState::importingChanged, this, [state = m_state.get()] {
-        if (state->isImporting())
+    // An import shows what it reads, and can be cancelled, in a progress
+    // line of its own, made on the first import.
+    connect(m_state.get(), &AppState::importingChanged, this, [this, state = m_state.get()] {
+        if (state->isImporting()) {
             QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-        else
+            if (!m_importProgress) {
+                m_importProgress = std::make_unique<ImportProgress>(*state);
+                m_importProgress->follow();
+            }
+        } else {
             QGuiApplication::restoreOverrideCursor();
+        }
     });
     // A write that fails after the change was answered "ok" is shown, not only logged.
     m_saveNotice = std::make_unique<LibrarySaveNotice>(*m_library, Notices::shared());

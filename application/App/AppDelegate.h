@@ -24,6 +24,7 @@ class BridgeServer;
 class DockController;
 class FileStore;
 class FolderMoveWatch;
+class ImportProgress;
 class Library;
 class LibrarySaveNotice;
 class LibraryRecovery;
@@ -122,6 +123,7 @@ private:
     std::unique_ptr<FolderMoveWatch> m_folderWatch;
     bool m_quitConfirmed = false;
     std::unique_ptr<AppState> m_state;
+    std::unique_ptr<ImportProgress> m_importProgress; // made on the first import
     std::unique_ptr<StatusItem> m_earlyStatusItem;
     std::unique_ptr<LibraryWindow> m_earlyWindow;
     std::unique_ptr<StatusItemController> m_statusItem;

@@ -65,6 +65,7 @@ AppState::AppState(AppSettings& settings, Library& library, UserDefaults& defaul
     : QObject(parent), m_settings(settings), m_library(library), m_defaults(defaults),
       m_currentColor(ColorValue::sRGB8(13, 117, 238, 1)), m_imports(std::make_unique<ImportQueue>()) {
     connect(m_imports.get(), &ImportQueue::busyChanged, this, &AppState::importingChanged);
+    connect(m_imports.get(), &ImportQueue::progressChanged, this, &AppState::importProgressChanged);
     // A library read after the launch brings its history later: the newest
     // pick becomes current once it is in, unless a colour was made current
     // meanwhile (a pick, a URL command, the bridge), which is then the newer.
@@ -245,6 +246,14 @@ void AppState::reloadLinkedPalette(const QUuid& id, std::function<void(bool relo
 
 bool AppState::isImporting() const {
     return m_imports->isBusy();
+}
+
+std::optional<ImportQueue::Progress> AppState::importProgress() const {
+    return m_imports->progress();
+}
+
+void AppState::cancelImports() {
+    m_imports->cancel();
 }
 
 void AppState::stopImports() {
