@@ -424,7 +424,7 @@ public:
         std::function<void(const QString& target)> beforePlacing;
         std::function<void()> afterExchange;
     };
-    void setPlacingSeams(PlacingSeams seams) { m_seams = std::move(seams); }
+    void setPlacingSeamsForTesting(PlacingSeams seams) { m_seams = std::move(seams); }
 
 private:
     // Every format of a readable "formats.json", in the file's order, those

@@ -4,6 +4,7 @@
 #include "BridgeTestSupport.h"
 
 #include "Platform/Network.h"
+#include "Foundation/ManualDebounceTimer.h"
 
 #include <QTcpServer>
 #include <QTemporaryFile>
