@@ -119,7 +119,7 @@ void AppState::setCurrentColor(const ColorValue& color) {
 void AppState::setPickSeq(qint64 value) {
     if (value == m_pickSeq) return;
     m_pickSeq = value;
-    emit pickSeqChanged();
+    emit pickSeqChangedForTesting();
 }
 
 void AppState::setAvailableUpdate(const std::optional<QString>& version) {
@@ -412,7 +412,7 @@ void AppState::copyColor(const QString& text, const ColorValue& color, const std
     const bool changed = m_lastCopied != text || m_lastCopiedColor != color;
     m_lastCopied = text;
     m_lastCopiedColor = color;
-    if (changed) emit lastCopiedChanged();
+    if (changed) emit lastCopiedChangedForTesting();
     if (m_settings.showHUD()) HUDPanel::shared().show(text, color, detail);
 }
 
@@ -420,14 +420,14 @@ void AppState::noteCopied(const QString& text, const ColorValue& color) {
     const bool changed = m_lastCopied != text || m_lastCopiedColor != color;
     m_lastCopied = text;
     m_lastCopiedColor = color;
-    if (changed) emit lastCopiedChanged();
+    if (changed) emit lastCopiedChangedForTesting();
 }
 
 void AppState::copyText(const QString& text, bool announce, bool playSound) {
     Pasteboard::shared().setText(text);
     if (m_lastCopied != text) {
         m_lastCopied = text;
-        emit lastCopiedChanged();
+        emit lastCopiedChangedForTesting();
     }
     if (announce && m_settings.showHUD()) HUDPanel::shared().show(text);
     if (playSound && m_settings.playSound())

@@ -135,8 +135,8 @@ public:
 
 signals:
     void currentColorChanged();
-    void pickSeqChanged();
-    void lastCopiedChanged();
+    void pickSeqChangedForTesting();
+    void lastCopiedChangedForTesting();
     void pickingChanged();
     void availableUpdateChanged();
     void importingChanged();

@@ -434,7 +434,7 @@ public:
         std::function<void(const QString& target)> beforePlacing;
         std::function<void()> afterExchange;
     };
-    void setPlacingSeams(PlacingSeams seams) { m_seams = std::move(seams); }
+    void setPlacingSeamsForTesting(PlacingSeams seams) { m_seams = std::move(seams); }
 
 private:
     // Makes `opened` the store's handle (the folder at the path, judged to be

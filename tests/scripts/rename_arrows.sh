@@ -44,9 +44,7 @@ swatch_name() { # swatch_name INDEX
 swatch_is() { [ "$(swatch_name "$1")" = "$2" ]; }
 palette_name() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["name"])' "$TESSIK_DATA_DIR/palettes/$1.json"; }
 palette_is() { [ "$(palette_name "$1")" = "$2" ]; }
-keys() { xdotool key --delay 120 "$@"; }
-active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]; }
-shot() { settled_shot "$window" "$artifacts/rename-arrows-$1.png"; }
+shot_prefix=rename-arrows shot_window=window
 rename() { # rename NAME: types the name into the field F2 opened and presses Return
   xdotool type --delay 40 "$1"
   keys Return
@@ -58,7 +56,7 @@ renames_at() { # renames_at WIDTH HEX INDEX NAME NEXT_NAME PRINT_NAME WEB_NAME
   local width="$1" hex="$2" index="$3"
   "$tessik" "tessik://palette/$brand" >>"$root/commands.log" 2>&1
   xdotool windowactivate --sync "$window" 2>/dev/null
-  wait_for 10 active_is || fail "$width: the library window did not become active"
+  wait_for 10 active || fail "$width: the library window did not become active"
   wait_for 10 found_twice "$hex" --left || { fail "$width: the list shows no #$hex"; return; }
   xdotool mousemove "$fx" "$fy" click 1 mousemove 5 795
   keys F2

@@ -36,7 +36,6 @@ open_pane() { # open_pane NAME
   # The window drops the focus a turn after it is shown: its picture settles after that.
   settled_shot "$settings" "$root/opened.png"
 }
-keys() { xdotool key --delay 80 "$@"; }
 pick_key() { pref pickHotKey; }
 pick_key_is_not() { [ "$(pick_key)" != "$1" ]; }
 pick_key_is() { [ "$(pick_key)" = "$1" ]; }
@@ -151,7 +150,6 @@ echo "picker: $moved_back pixels changed by the Tab keys; $from_top differ from 
 wait_for 15 find_sheet || fail "the extract command opened no sheet"
 if [ -n "$sheet" ]; then
   xdotool windowactivate --sync "$sheet" 2>/dev/null
-  sheet_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$sheet" ]; }
   wait_for 10 sheet_active || fail "the sheet did not become active"
   settled_shot "$sheet" "$artifacts/keyboard-extract-1-opened.png"
   # The sheet opens with the focus on the chooser, unmarked as after a

@@ -25,20 +25,9 @@ mkdir -p "$artifacts"
 printf '{"hasCompletedOnboarding":{"boolean":true},"appearance":{"text":"light"}}\n' >"$prefs"
 stops=8
 
-popover() { popover_of "$app_pid"; }
-popover_open() { popover >/dev/null; }
-popover_closed() { ! popover >/dev/null; }
-has_tray_icon() { tray_icon "$app_pid" >/dev/null; }
-active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
-keys() { xdotool key --delay 120 "$@"; }
-
-xdotool mousemove 640 400
-"$tessik" >"$root/app.log" 2>&1 &
-app_pid=$!
-wait_for 15 socket_ready || { fail "the app did not start"; cat "$root/app.log"; exit 1; }
+start_app
 wait_for 10 has_tray_icon || { fail "no tray icon appeared"; exit 1; }
 screen_width="$(xwininfo -root | awk '/Width:/{print $2}')"
-icon_in_place() { set -- $(geometry "$(tray_icon "$app_pid")"); [ $(($1 + $3)) -ge $((screen_width - 48)) ]; }
 wait_for 10 icon_in_place || fail "the tray icon did not come to the right-hand end of the screen"
 read -r ix iy iw ih <<<"$(geometry "$(tray_icon "$app_pid")")"
 

@@ -21,6 +21,7 @@
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "support/WaitUntil.h"
+#include "Platform/FakeWorkspace.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -12,6 +12,7 @@
 #include "State/Library.h"
 #include "Updates/UpdaterController.h"
 #include "support/WaitUntil.h"
+#include "Platform/FakeWorkspace.h"
 
 #include <QMenu>
 #include <QMenuBar>

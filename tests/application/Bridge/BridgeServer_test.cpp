@@ -5,6 +5,7 @@
 
 #include "Platform/LoopbackListener.h"
 #include "Platform/Network.h"
+#include "Foundation/ManualDebounceTimer.h"
 
 #include <QTcpServer>
 #include <QTemporaryFile>

@@ -5,6 +5,7 @@
 #include "application/State/AppStateTestSupport.h"
 #include "support/FileSizeLimit.h"
 #include "support/WaitUntil.h"
+#include "Views/ManualAfterDelay.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,6 @@
 #include "Platform/Dialogs.h"
 #include "Platform/Workspace.h"
+#include "Platform/FakeWorkspace.h"
 
 #include <gtest/gtest.h>
 

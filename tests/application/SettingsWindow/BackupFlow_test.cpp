@@ -9,6 +9,7 @@
 #include "application/State/LibraryTestSupport.h"
 #include "application/State/UnsavedEdit.h"
 #include "application/State/UnwritableFiles.h"
+#include "Foundation/ManualClock.h"
 
 #include <QTimeZone>
 #include <sys/stat.h>

@@ -9,6 +9,7 @@
 #include "Platform/Notices.h"
 #include "State/LibrarySaveNotice.h"
 #include "State/NamesCutNotice.h"
+#include "Foundation/ManualDebounceTimer.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>

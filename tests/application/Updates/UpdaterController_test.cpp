@@ -8,6 +8,8 @@
 #include "Settings/AppSettings.h"
 #include "Updates/UpdaterController.h"
 #include "support/WaitUntil.h"
+#include "Platform/FakeWorkspace.h"
+#include "Foundation/ManualClock.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
