@@ -138,7 +138,7 @@ ask_import() {
   xdotool type --delay 5 "$large"
   xdotool key Return
 }
-launch() {
+launch_on_kept() {
   "$tessik" "tessik://palette/$kept" >>"$root/app.log" 2>&1 &
   app_pid=$!
   wait_for 120 bridge_up || { fail "the bridge did not answer"; tail -n 20 "$root/app.log"; exit 1; }
@@ -148,7 +148,7 @@ launch() {
 }
 bridge_palettes() { bridge_timeout=60 bridge GET /palettes | python3 -c 'import json,sys; print(sorted(p["name"] for p in json.load(sys.stdin)))'; }
 
-launch
+launch_on_kept
 library_before="$(library_state)"
 listed_before="$(bridge_palettes)"
 
@@ -215,7 +215,7 @@ wait "$app_pid" 2>/dev/null || code=$?
 app_pid=""
 [ "$code" -eq 0 ] || fail "a quit during an import ended the program with $code"
 [ "$(library_state)" = "$library_before" ] || fail "a quit during an import changed the library on disk"
-launch
+launch_on_kept
 [ "$(bridge_palettes)" = "$listed_before" ] || fail "after a quit during an import the next launch lists $(bridge_palettes)"
 kill -TERM "$app_pid"
 wait_for 120 app_gone

@@ -22,6 +22,9 @@
 #include "State/Library.h"
 #include "support/WaitUntil.h"
 #include "Platform/FakeWorkspace.h"
+#include "Platform/FakeDialogs.h"
+#include "Platform/FakeColorSampler.h"
+#include "Platform/FakeScreenCaptureAccess.h"
 
 #include <QCoreApplication>
 #include <QDir>

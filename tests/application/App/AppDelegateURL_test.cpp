@@ -9,6 +9,7 @@
 #include "Formats/FormatRenderer.h"
 #include "MainWindow/MainWindowController.h"
 #include "SettingsWindow/SettingsWindowController.h"
+#include "Platform/FakeNotices.h"
 
 #include <QMainWindow>
 

@@ -13,6 +13,7 @@
 #include "Updates/UpdaterController.h"
 #include "support/WaitUntil.h"
 #include "Platform/FakeWorkspace.h"
+#include "Platform/FakeDialogs.h"
 
 #include <QMenu>
 #include <QMenuBar>

@@ -7,6 +7,7 @@
 #include "Platform/HotKeyBackendDouble.h"
 #include "Settings/HotKeyCenter.h"
 #include "Settings/ShortcutRecorder.h"
+#include "Platform/FakeDialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -10,6 +10,8 @@
 #include "application/State/UnsavedEdit.h"
 #include "application/State/UnwritableFiles.h"
 #include "Foundation/ManualClock.h"
+#include "Platform/FakeSaveFilePanel.h"
+#include "Platform/FakeDialogs.h"
 
 #include <QTimeZone>
 #include <sys/stat.h>

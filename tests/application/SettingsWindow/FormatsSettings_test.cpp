@@ -6,6 +6,7 @@
 #include "SettingsWindow/FormatsModel.h"
 #include "SettingsWindow/FormatsSettings.h"
 #include "SettingsWindow/ReadoutList.h"
+#include "Platform/FakeApplicationDirectory.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -7,6 +7,7 @@
 #include "Foundation/CancelToken.h"
 #include "Palettes/Exporters.h"
 #include "Vision/ColorVision.h"
+#include "Platform/FakeDialogs.h"
 
 #include <QCoreApplication>
 #include <QFile>

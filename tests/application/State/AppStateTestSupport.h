@@ -26,6 +26,9 @@
 #include "Platform/FakeWorkspace.h"
 #include "Platform/FakePickDesktop.h"
 #include "Foundation/ManualClock.h"
+#include "Platform/FakeDialogs.h"
+#include "Platform/FakeColorSampler.h"
+#include "Platform/FakeScreenCaptureAccess.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

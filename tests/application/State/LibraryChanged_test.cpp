@@ -10,6 +10,7 @@
 #include "State/LibrarySaveNotice.h"
 #include "State/NamesCutNotice.h"
 #include "Foundation/ManualDebounceTimer.h"
+#include "Platform/FakeNotices.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>

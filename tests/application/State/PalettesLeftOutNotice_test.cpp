@@ -3,6 +3,7 @@
 #include "LibraryTestSupport.h"
 #include "Platform/Notices.h"
 #include "State/PalettesLeftOutNotice.h"
+#include "Platform/FakeNotices.h"
 
 #include <gmock/gmock.h>
 #include <sys/stat.h>

@@ -10,6 +10,7 @@
 #include "support/WaitUntil.h"
 #include "Platform/FakeWorkspace.h"
 #include "Foundation/ManualClock.h"
+#include "Platform/FakeDialogs.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
