@@ -1,6 +1,5 @@
 #include "PaletteDeletion.h"
 
-#include "MainWindow/ConfirmDestructive.h"
 #include "MainWindow/MainWindowModel.h"
 #include "Platform/Dialogs.h"
 #include "State/AppState.h"

@@ -1,6 +1,7 @@
 #include "DockSettings.h"
 
 #include "Platform/ColorBridging.h"
+#include "Platform/Dialogs.h"
 #include "Settings/AppSettings.h"
 #include "SettingsWindow/DockPaneRules.h"
 #include "SettingsWindow/ReorderableList.h"
@@ -324,7 +325,7 @@ void DockSettings::takeOff(const QUuid& id) {
 }
 
 void DockSettings::removeAll() {
-    if (!askToConfirm(DockPaneRules::removeAllTitle, DockPaneRules::removeAllMessage,
+    if (!confirmDestructive(DockPaneRules::removeAllTitle, DockPaneRules::removeAllMessage,
                       QStringLiteral("Remove")))
         return;
     m_state.settings().setDockPaletteIDs({});

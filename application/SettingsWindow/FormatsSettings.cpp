@@ -189,6 +189,7 @@ std::optional<QString> runAddAppRuleAlert(QWidget* parent) {
     field->setObjectName(QStringLiteral("ruleKeyField"));
     TextEntry::name(field);
     field->setPlaceholderText(QStringLiteral("org.example.App"));
+    field->setAccessibleName(QStringLiteral("App id"));
     field->setFixedSize(260, 24);
     // The field goes under the texts and above the buttons: the buttons end the alert.
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
@@ -470,7 +471,7 @@ void FormatsSettings::duplicate(const ColorFormat& builtIn) {
 }
 
 void FormatsSettings::deleteFormat(const ColorFormat& format) {
-    if (!askToConfirm(QStringLiteral("Delete “") + alertName(format.name) + QStringLiteral("”?"),
+    if (!confirmDestructive(QStringLiteral("Delete “") + alertName(format.name) + QStringLiteral("”?"),
                       QStringLiteral("This custom format will be deleted. This can’t be undone."),
                       QStringLiteral("Delete")))
         return;
@@ -503,7 +504,7 @@ void FormatsSettings::addTypedKey() {
 }
 
 void FormatsSettings::restoreDefaultRules() {
-    if (!askToConfirm(QStringLiteral("Restore the default app rules?"),
+    if (!confirmDestructive(QStringLiteral("Restore the default app rules?"),
                       QStringLiteral("Rules you added or changed will be replaced with the built-in list."),
                       QStringLiteral("Restore")))
         return;

@@ -13,16 +13,6 @@
 
 namespace tessik {
 
-bool askToConfirm(const QString& title, const QString& message, const QString& button) {
-    Alert alert;
-    alert.message = title;
-    alert.informativeText = message;
-    alert.buttons = {button, QStringLiteral("Cancel")};
-    // Every question asked here destroys something: a warning, not a note.
-    alert.warning = true;
-    return Dialogs::shared().runAlert(alert) == 0;
-}
-
 ResetFooter::ResetFooter(AppState& state, SettingsModel& model, const QString& note, const QString& button,
                          const QString& title, const QString& message, std::function<void()> reset,
                          QWidget* parent)
@@ -52,7 +42,7 @@ void ResetFooter::updatePadding() {
 }
 
 void ResetFooter::run() {
-    if (!askToConfirm(m_title, m_message, QStringLiteral("Reset"))) return;
+    if (!confirmDestructive(m_title, m_message, QStringLiteral("Reset"))) return;
     if (m_reset) m_reset();
     m_state.sound(Sounds::Event::success);
 }

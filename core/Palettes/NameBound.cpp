@@ -102,6 +102,28 @@ QString cutNote(const QString& note, qsizetype most, bool* wasCut) {
     return std::move(kept.text);
 }
 
+namespace {
+
+QString trimmedWhiteSpace(const QString& text) {
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text.at(start).isSpace())
+        ++start;
+    while (end > start && text.at(end - 1).isSpace())
+        --end;
+    return start == 0 && end == text.size() ? text : text.sliced(start, end - start);
+}
+
+} // namespace
+
+QString entered(const QString& text, qsizetype most) {
+    return trimmedWhiteSpace(cut(text, most));
+}
+
+QString enteredNote(const QString& text, qsizetype most) {
+    return trimmedWhiteSpace(cutNote(text, most));
+}
+
 bool bound(QString& name) {
     if (heldAsIs(name, maximumLength, true)) return false;
     Held kept = held(name, maximumLength, true);

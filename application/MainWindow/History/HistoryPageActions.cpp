@@ -1,7 +1,7 @@
 #include "HistoryPageActions.h"
 
 #include "Formats/FormatRenderer.h"
-#include "MainWindow/ConfirmDestructive.h"
+#include "Platform/Dialogs.h"
 #include "MainWindow/MainWindowModel.h"
 #include "MainWindow/NavigateLater.h"
 #include "Settings/AppSettings.h"

@@ -1,10 +1,13 @@
 // Every text field of the program's windows, found in their widget trees
-// (line fields, and with them the line of every editable combo box, plain and
-// rich text editors), takes a megabyte of emoji, combining marks, flags, line
-// breaks and a lone surrogate pasted into it, and is committed as a user
-// commits it: Return, Ctrl+Return in a dialog's note, the page's Save. What
-// reaches the library and the preferences is valid Unicode, every name one
-// line, and what came of the paste is its start, cut between characters.
+// (line fields, and with them the line of every editable combo box and spin
+// box, plain and rich text editors), takes a megabyte of emoji, combining
+// marks, flags, line breaks and a lone surrogate pasted into it, and is
+// committed as a user commits it: Return, Ctrl+Return in a dialog's note,
+// the page's Save. Each field holds the text rule: the paste is cut to the
+// field's bound, which the field says, and what it says is its accessible
+// description; every field has an accessible name. What reaches the library
+// and the preferences is valid Unicode, every name one line, and what came
+// of the paste is its start, cut between characters.
 
 #include "AppDelegateTestSupport.h"
 
@@ -16,13 +19,22 @@
 #include "MenuBar/StatusItemController.h"
 #include "Palettes/NameBound.h"
 #include "Palettes/ValidUnicode.h"
+#include "Dock/DockController.h"
+#include "Extract/ExtractSheet.h"
+#include "MainWindow/Inspector/ColorAnalysisSections.h"
+#include "Views/AllFormatsSheet.h"
+#include "Views/TextEntry.h"
+#include "Views/ViewStyle.h"
 #include "SettingsWindow/FormatsSettings.h"
 #include "SettingsWindow/SettingsWindow.h"
 #include "SettingsWindow/SettingsWindowController.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QAbstractSpinBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -77,7 +89,8 @@ protected:
     const QString textForm = ValidUnicode::text(paste);
     QList<QPointer<QWidget>> seen;
     QStringList walked;
-    int fromPaste = 0; // texts stored that came of the paste
+    int fromPaste = 0;   // texts stored that came of the paste
+    int heldAtBound = 0; // fields the paste was cut to their bound in
 
     static QList<QWidget*> fieldsIn(QWidget* root) {
         QList<QWidget*> fields;
@@ -108,7 +121,7 @@ protected:
     // Pastes into every field under `root` not walked yet that a user can
     // type into, replacing what it held; a line field outside a dialog is
     // committed with Return at once, a dialog's fields by commit().
-    void walk(QWidget* root) {
+    void walk(QWidget* root, bool commitLines = true) {
         for (QWidget* field : fieldsIn(root)) {
             if (seen.contains(field) || !field->isVisible() || !field->isEnabled()) continue;
             seen.append(field);
@@ -121,9 +134,56 @@ protected:
             QGuiApplication::clipboard()->setText(paste);
             QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
-            if (qobject_cast<QLineEdit*>(field) && !qobject_cast<QDialog*>(field->window()))
+            expectHeldAtItsBound(field);
+            if (commitLines && qobject_cast<QLineEdit*>(field) && !qobject_cast<QDialog*>(field->window()))
                 QTest::keyClick(field, Qt::Key_Return);
         }
+    }
+
+    static qsizetype lengthOf(QWidget* field) {
+        if (auto* line = qobject_cast<QLineEdit*>(field)) return line->text().size();
+        if (auto* note = qobject_cast<NoteEditor*>(field)) return note->length();
+        if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) return plain->document()->characterCount() - 1;
+        return static_cast<QTextEdit*>(field)->document()->characterCount() - 1;
+    }
+
+    // The field, just pasted into, as the text rule holds it: its start up
+    // to the field's bound, said, and told with the field; a name for it.
+    void expectHeldAtItsBound(QWidget* field) {
+        const std::string where = describe(field).toStdString();
+        // A combo box's or a spin box's line is named as its box.
+        QWidget* box = field->parentWidget();
+        const bool ownLine = qobject_cast<QComboBox*>(box) || qobject_cast<QAbstractSpinBox*>(box);
+        EXPECT_FALSE((ownLine ? box : field)->accessibleName().isEmpty()) << "no accessible name: " << where;
+        if (qobject_cast<QAbstractSpinBox*>(box)) {
+            // A number field refuses what is no number whole, as it always has.
+            EXPECT_LE(lengthOf(field), 16) << where;
+            return;
+        }
+        TextEntry* entry = TextEntry::of(field);
+        if (!entry) {
+            ADD_FAILURE() << "outside the text rule, " << lengthOf(field) << " units after the paste: " << where;
+            return;
+        }
+        const qsizetype length = lengthOf(field);
+        EXPECT_LE(length, entry->most()) << where;
+        // Cut between characters: at most one of the paste's clusters short.
+        EXPECT_GT(length, entry->most() - 12) << where;
+        const QString said = entry->saidForTesting();
+        EXPECT_TRUE(said.startsWith(QStringLiteral("Only the first "))) << where << ": " << said.toStdString();
+        EXPECT_TRUE(!said.isEmpty() && field->accessibleDescription().contains(said))
+            << "what the field says is not told with it: " << where;
+        if (QLabel* line = entry->lineForTesting(); line && line->isVisible()) {
+            EXPECT_EQ(line->text(), said) << where;
+            const QPalette ground = line->parentWidget()->palette();
+            const QColor ink = line->palette().color(line->foregroundRole());
+            const QColor fill = line->autoFillBackground() ? line->palette().color(line->backgroundRole())
+                                                           : ground.color(QPalette::Window);
+            EXPECT_GE(contrastRatio(ink, fill), 4.5) << "the line under " << where;
+        } else {
+            ADD_FAILURE() << "nothing said under the field: " << where;
+        }
+        ++heldAtBound;
     }
 
     // Commits a dialog as a user does: Ctrl+Return from its note, else Return
@@ -237,6 +297,16 @@ TEST_F(TextFieldsWalk, EveryFieldHoldsWhatIsPastedToTheRule) {
     walk(window);
     expectHeldToTheRule("library window");
 
+    // The inspector's sheet of every format, with its search.
+    auto* analysis = window->findChild<ColorAnalysisSections*>();
+    ASSERT_TRUE(analysis);
+    analysis->allFormatsButtonForTesting()->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return analysis->allFormatsSheetForTesting() && analysis->allFormatsSheetForTesting()->isVisible();
+    }));
+    walk(analysis->allFormatsSheetForTesting());
+    analysis->allFormatsSheetForTesting()->reject();
+
     // The sidebar's rename field (F2 on the palette's row).
     auto* list = window->findChild<SidebarList*>();
     auto* sidebar = window->findChild<Sidebar*>();
@@ -299,6 +369,19 @@ TEST_F(TextFieldsWalk, EveryFieldHoldsWhatIsPastedToTheRule) {
     EXPECT_EQ(library().palettes().size(), palettes + 1);
     expectHeldToTheRule("extraction sheet");
 
+    // The extraction sheet on a web page, its address pasted into (and not
+    // fetched).
+    ExtractRequest web;
+    web.source = ExtractRequest::Source::website;
+    state().showExtract(web);
+    ASSERT_TRUE(waitUntil([&] {
+        return (sheet = windows.extractSheetForTesting()) && sheet->isVisible() &&
+               sheet->findChild<QLineEdit*>(QStringLiteral("urlField")) &&
+               sheet->findChild<QLineEdit*>(QStringLiteral("urlField"))->isVisible();
+    }));
+    walk(sheet);
+    sheet->reject();
+
     // The export sheet.
     windows.model().setRoute(MainWindowRoute::palette(brand.id));
     state().exportCurrent();
@@ -337,9 +420,15 @@ TEST_F(TextFieldsWalk, EveryFieldHoldsWhatIsPastedToTheRule) {
     delegate->statusItemForTesting()->closePopover();
     expectHeldToTheRule("popover");
 
+    // The dock.
+    if (!settings().dockEnabled()) state().toggleDock();
+    ASSERT_TRUE(waitUntil([&] { return delegate->dockForTesting()->isShownForTesting(); }));
+    walk(delegate->dockForTesting()->panelForTesting());
+
     std::cout << "Fields walked:\n" << walked.join(QLatin1Char('\n')).toStdString() << std::endl;
     EXPECT_GE(walked.size(), 10);
     EXPECT_GT(fromPaste, 5) << "the commits reached the library and the preferences";
+    EXPECT_GT(heldAtBound, 10) << "the pastes were cut at the fields' bounds";
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Deleting a palette: the question, one undo step, the sound and leaving
 // the page it showed.
 
-#include "MainWindow/ConfirmDestructive.h"
+#include "Platform/Dialogs.h"
 #include "MainWindow/MainWindowModel.h"
 #include "MainWindow/PaletteDeletion.h"
 #include "application/State/AppStateTestSupport.h"

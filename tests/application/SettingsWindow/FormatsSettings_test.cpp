@@ -120,7 +120,7 @@ TEST(FormatEditorRules, ValidityPreviewAndSaving) {
     EXPECT_EQ(tokens, 39);
     const ColorFormat saved = FormatEditorRules::saved({"custom-1", " Mine ", "a ", "Web", false});
     EXPECT_EQ(saved.group, QStringLiteral("Custom"));
-    EXPECT_EQ(saved.name, QStringLiteral(" Mine "));
+    EXPECT_EQ(saved.name, QStringLiteral("Mine"));
     EXPECT_EQ(saved.templateText, QStringLiteral("a "));
 }
 
