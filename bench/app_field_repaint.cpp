@@ -12,8 +12,8 @@
 
 #include <QLineEdit>
 #include <QPixmap>
-#include <limits>
 #include <benchmark/benchmark.h>
+#include <limits>
 
 using namespace tessik;
 

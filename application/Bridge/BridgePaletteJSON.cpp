@@ -81,7 +81,8 @@ const Swatch* swatchAt(const Palette& palette, qsizetype index) {
 void enterNames(Palette& palette) {
     palette.name = NameBound::entered(palette.name);
     for (qsizetype i = 0; i < palette.swatches.size(); ++i)
-        if (const QString name = NameBound::entered(palette.swatches.at(i).name); name != palette.swatches.at(i).name)
+        if (const QString name = NameBound::entered(palette.swatches.at(i).name);
+            name != palette.swatches.at(i).name)
             palette.swatches.mutableAt(i).name = name;
     for (Palette& child : palette.children)
         enterNames(child);

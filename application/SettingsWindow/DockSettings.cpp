@@ -326,7 +326,7 @@ void DockSettings::takeOff(const QUuid& id) {
 
 void DockSettings::removeAll() {
     if (!confirmDestructive(DockPaneRules::removeAllTitle, DockPaneRules::removeAllMessage,
-                      QStringLiteral("Remove")))
+                            QStringLiteral("Remove")))
         return;
     m_state.settings().setDockPaletteIDs({});
 }

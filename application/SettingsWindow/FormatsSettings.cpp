@@ -472,8 +472,8 @@ void FormatsSettings::duplicate(const ColorFormat& builtIn) {
 
 void FormatsSettings::deleteFormat(const ColorFormat& format) {
     if (!confirmDestructive(QStringLiteral("Delete “") + alertName(format.name) + QStringLiteral("”?"),
-                      QStringLiteral("This custom format will be deleted. This can’t be undone."),
-                      QStringLiteral("Delete")))
+                            QStringLiteral("This custom format will be deleted. This can’t be undone."),
+                            QStringLiteral("Delete")))
         return;
     // The row's own entry: a hand-made twin of its id stays.
     m_state.library().deleteCustomFormat(format);
@@ -504,9 +504,10 @@ void FormatsSettings::addTypedKey() {
 }
 
 void FormatsSettings::restoreDefaultRules() {
-    if (!confirmDestructive(QStringLiteral("Restore the default app rules?"),
-                      QStringLiteral("Rules you added or changed will be replaced with the built-in list."),
-                      QStringLiteral("Restore")))
+    if (!confirmDestructive(
+            QStringLiteral("Restore the default app rules?"),
+            QStringLiteral("Rules you added or changed will be replaced with the built-in list."),
+            QStringLiteral("Restore")))
         return;
     SmartFormatRules rules = m_state.settings().smartFormat();
     rules.rules = SmartFormatRules::defaultRules();

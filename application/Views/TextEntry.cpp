@@ -241,9 +241,9 @@ void TextEntry::showLine() {
 }
 
 bool TextEntry::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_placed && (event->type() == QEvent::PaletteChange ||
-                                event->type() == QEvent::ApplicationPaletteChange ||
-                                event->type() == QEvent::ParentChange))
+    if (watched == m_placed &&
+        (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange ||
+         event->type() == QEvent::ParentChange))
         inkPlacedLine();
     if (watched == m_field) {
         switch (event->type()) {

@@ -102,8 +102,8 @@ private:
     qsizetype m_most;
     QString m_noun;
     QString m_said;
-    QString m_before; // a line field's text before the edit being validated
-    QString m_fixed;  // what the validator last put in place of an edit
+    QString m_before;         // a line field's text before the edit being validated
+    QString m_fixed;          // what the validator last put in place of an edit
     QString m_ownDescription; // the field's accessible description before it said anything
     QPointer<QLabel> m_placed;
     QPointer<QLabel> m_floating;

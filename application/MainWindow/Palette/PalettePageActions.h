@@ -46,7 +46,6 @@ struct TextPrompt {
 using Prompter = std::function<std::optional<QString>(const TextPrompt&)>;
 Prompter& prompter();
 
-
 void rename(Library& library, const QUuid& id);          // "Rename Palette"; blank text ignored
 void editDescription(Library& library, const QUuid& id); // "Edit Description"; empty clears
 void newSubPalette(Library& library, const QUuid& id);   // "Sub-palette"

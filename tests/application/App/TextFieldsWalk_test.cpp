@@ -11,6 +11,9 @@
 
 #include "AppDelegateTestSupport.h"
 
+#include "Dock/DockController.h"
+#include "Extract/ExtractSheet.h"
+#include "MainWindow/Inspector/ColorAnalysisSections.h"
 #include "MainWindow/MainWindowController.h"
 #include "MainWindow/MainWindowModel.h"
 #include "MainWindow/Palette/PalettePageActions.h"
@@ -19,23 +22,20 @@
 #include "MenuBar/StatusItemController.h"
 #include "Palettes/NameBound.h"
 #include "Palettes/ValidUnicode.h"
-#include "Dock/DockController.h"
-#include "Extract/ExtractSheet.h"
-#include "MainWindow/Inspector/ColorAnalysisSections.h"
-#include "Views/AllFormatsSheet.h"
-#include "Views/TextEntry.h"
-#include "Views/ViewStyle.h"
 #include "SettingsWindow/FormatsSettings.h"
 #include "SettingsWindow/SettingsWindow.h"
 #include "SettingsWindow/SettingsWindowController.h"
+#include "Views/AllFormatsSheet.h"
+#include "Views/TextEntry.h"
+#include "Views/ViewStyle.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QLabel>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -126,7 +126,11 @@ protected:
             if (seen.contains(field) || !field->isVisible() || !field->isEnabled()) continue;
             seen.append(field);
             walked.append(describe(field));
-            if (readOnly(field)) continue;
+            if (readOnly(field)) {
+                EXPECT_FALSE(field->accessibleName().isEmpty())
+                    << "no accessible name: " << describe(field).toStdString();
+                continue;
+            }
             if (!focus(field)) {
                 ADD_FAILURE() << "no focus: " << describe(field).toStdString();
                 continue;
@@ -143,7 +147,8 @@ protected:
     static qsizetype lengthOf(QWidget* field) {
         if (auto* line = qobject_cast<QLineEdit*>(field)) return line->text().size();
         if (auto* note = qobject_cast<NoteEditor*>(field)) return note->length();
-        if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) return plain->document()->characterCount() - 1;
+        if (auto* plain = qobject_cast<QPlainTextEdit*>(field))
+            return plain->document()->characterCount() - 1;
         return static_cast<QTextEdit*>(field)->document()->characterCount() - 1;
     }
 
@@ -162,7 +167,8 @@ protected:
         }
         TextEntry* entry = TextEntry::of(field);
         if (!entry) {
-            ADD_FAILURE() << "outside the text rule, " << lengthOf(field) << " units after the paste: " << where;
+            ADD_FAILURE() << "outside the text rule, " << lengthOf(field)
+                          << " units after the paste: " << where;
             return;
         }
         const qsizetype length = lengthOf(field);
@@ -170,7 +176,8 @@ protected:
         // Cut between characters: at most one of the paste's clusters short.
         EXPECT_GT(length, entry->most() - 12) << where;
         const QString said = entry->saidForTesting();
-        EXPECT_TRUE(said.startsWith(QStringLiteral("Only the first "))) << where << ": " << said.toStdString();
+        EXPECT_TRUE(said.startsWith(QStringLiteral("Only the first ")))
+            << where << ": " << said.toStdString();
         EXPECT_TRUE(!said.isEmpty() && field->accessibleDescription().contains(said))
             << "what the field says is not told with it: " << where;
         if (QLabel* line = entry->lineForTesting(); line && line->isVisible()) {
@@ -264,7 +271,7 @@ protected:
             expectName(pick.name, where + ": a pick's name");
         for (const ColorFormat& format : library().customFormats()) {
             expectName(format.name, where + ": a format's name");
-            expectText(format.templateText, 32767, where + ": a format's template");
+            expectText(format.templateText, FieldBound::formatTemplate, where + ": a format's template");
         }
         for (const QString& key : settings().smartFormat().rules.keys())
             expectName(key, where + ": an app rule's id");

@@ -228,8 +228,8 @@ TEST_F(TextEntryTest, WhatAFieldSaysIsToldWithItAndLegible) {
         QCoreApplication::processEvents();
         const QColor ink = line->palette().color(QPalette::WindowText);
         const QColor ground = window.palette().color(QPalette::Window);
-        EXPECT_GE(contrastRatio(ink, ground), 4.5) << name << " " << ink.name().toStdString() << " on "
-                                                    << ground.name().toStdString();
+        EXPECT_GE(contrastRatio(ink, ground), 4.5)
+            << name << " " << ink.name().toStdString() << " on " << ground.name().toStdString();
         EXPECT_GE(contrastRatio(legibleSecondaryInk(palette), palette.color(QPalette::Window)), 4.5) << name;
         window.grab().save(testing::artifactPath(QStringLiteral("text-entry-line-%1.png").arg(name)));
     }
