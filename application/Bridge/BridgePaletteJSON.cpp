@@ -1,6 +1,7 @@
 #include "BridgePaletteJSON.h"
 
 #include "Color/CSSColorParser.h"
+#include "Palettes/EnteredText.h"
 #include "Palettes/JSONCoding.h"
 #include "Palettes/NameBound.h"
 

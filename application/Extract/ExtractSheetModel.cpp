@@ -4,6 +4,7 @@
 #include "Extract/ExtractionWork.h"
 #include "Extract/ImagePixels.h"
 #include "Extract/WebsiteColors.h"
+#include "Palettes/EnteredText.h"
 #include "Palettes/NameBound.h"
 #include "Platform/Dialogs.h"
 #include "State/AppState.h"

@@ -32,12 +32,6 @@ QString alertName(const QString& name);
 inline constexpr qsizetype alertNameStart = 40; // UTF-16 units
 inline constexpr qsizetype alertNameEnd = 20;
 
-// Asks before something destructive: a warning with `title` and `message`,
-// the destructive `button` first and "Cancel" second. True only when the
-// destructive button was chosen; Escape, Cancel and closing the alert
-// answer no.
-bool confirmDestructive(const QString& title, const QString& message, const QString& button);
-
 struct OpenPanel {
     QString title;           // the window's title
     QString message;         // shown inside the panel, above the files

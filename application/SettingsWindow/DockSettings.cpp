@@ -1,7 +1,7 @@
 #include "DockSettings.h"
 
 #include "Platform/ColorBridging.h"
-#include "Platform/Dialogs.h"
+#include "Platform/ConfirmDestructive.h"
 #include "Settings/AppSettings.h"
 #include "SettingsWindow/DockPaneRules.h"
 #include "SettingsWindow/ReorderableList.h"

@@ -1,6 +1,7 @@
 #include "FormatsModel.h"
 
 #include "Formats/FormatRenderer.h"
+#include "Palettes/EnteredText.h"
 #include "Palettes/NameBound.h"
 #include "Platform/ApplicationDirectory.h"
 #include "Platform/Workspace.h"

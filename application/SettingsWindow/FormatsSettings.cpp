@@ -2,6 +2,7 @@
 
 #include "FormatEditor.h"
 #include "Platform/ApplicationDirectory.h"
+#include "Platform/ConfirmDestructive.h"
 #include "Platform/Dialogs.h"
 #include "ReadoutList.h"
 #include "ResetFooter.h"

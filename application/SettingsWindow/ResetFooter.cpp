@@ -1,5 +1,6 @@
 #include "ResetFooter.h"
 
+#include "Platform/ConfirmDestructive.h"
 #include "Platform/Dialogs.h"
 #include "SettingsModel.h"
 #include "State/AppState.h"

@@ -2,6 +2,7 @@
 
 #include "Color/NamedColors.h"
 #include "Palettes/DesignSystemGenerator.h"
+#include "Palettes/EnteredText.h"
 #include "Palettes/NameBound.h"
 
 #include <QDateTime>

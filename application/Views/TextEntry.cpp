@@ -2,6 +2,7 @@
 
 #include "Palettes/NameBound.h"
 #include "Platform/Dialogs.h"
+#include "Views/LegibleInk.h"
 #include "Views/ViewStyle.h"
 
 #include <QDialog>
@@ -102,9 +103,8 @@ QLabel* TextEntry::placeLine(QWidget* parent) {
         m_placed->setWordWrap(true);
         m_placed->setTextFormat(Qt::PlainText);
         m_placed->setFont(styledFont(TextStyle::caption));
-        // Told with the field (its description): the line itself is not
-        // read again on its own.
-        m_placed->setAccessibleName(QString());
+        // Its ink follows the palette (inkPlacedLine); what it says is told
+        // with the field too, as the field's description.
         m_placed->installEventFilter(this);
         inkPlacedLine();
         m_placed->hide();

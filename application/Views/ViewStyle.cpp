@@ -1,4 +1,5 @@
 #include "Views/ViewStyle.h"
+#include "Views/LegibleInk.h"
 
 #include "Contrast/Contrast.h"
 

@@ -25,11 +25,6 @@ QColor secondaryInk(const QPalette& palette);
 // Draws the widget's text (and icons) in the secondary ink of whatever
 // palette it has, so it follows light, dark and theme changes.
 void useSecondaryInk(QWidget* widget);
-// The secondary ink made legible as text on the window's ground: the muted
-// gray, laid over the window where it is translucent, moved toward the
-// palette's text until it stands out at least 4.5:1 (what body text asks),
-// in light and dark palettes alike. Opaque.
-QColor legibleSecondaryInk(const QPalette& palette);
 // The desktop's accent (highlight) colour.
 QColor accentInk(const QPalette& palette);
 // The edge of a control (check box, radio button, text field, segment): the

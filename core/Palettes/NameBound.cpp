@@ -1,4 +1,5 @@
 #include "Palettes/NameBound.h"
+#include "Palettes/EnteredText.h"
 
 #include "Formats/ColorFormat.h"
 #include "Palettes/Palette.h"

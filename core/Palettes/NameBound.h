@@ -66,18 +66,6 @@ QString cut(const QString& name, qsizetype most = maximumLength, bool* wasCut = 
 // `most`) the same way; its line breaks stay.
 QString cutNote(const QString& note, qsizetype most = maximumNoteLength, bool* wasCut = nullptr);
 
-// What a name typed, pasted or sent comes to once it is entered: held to the
-// rule at `most` (cut()), then without the white space at either end. White
-// space is Unicode's White_Space, which QChar::isSpace tests: spaces of every
-// width, the tab and the line breaks (a name's breaks are spaces by then).
-// The cut comes first, as in a field, which holds what comes in at its bound
-// before anything is committed: a text gives the same name whether typed,
-// pasted or sent whole through the bridge. Only as much of a long text is
-// read as the cut needs.
-QString entered(const QString& text, qsizetype most = maximumLength);
-// The same for a note: cutNote(), then trimmed alike (its inner line breaks stay).
-QString enteredNote(const QString& text, qsizetype most = maximumNoteLength);
-
 // Holds the name (or note) to the rule in place; true when it was cut (made
 // shorter than its valid, one-line form), which is what the user is told of.
 bool bound(QString& name);

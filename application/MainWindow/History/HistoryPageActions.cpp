@@ -3,7 +3,7 @@
 #include "Formats/FormatRenderer.h"
 #include "MainWindow/MainWindowModel.h"
 #include "MainWindow/NavigateLater.h"
-#include "Platform/Dialogs.h"
+#include "Platform/ConfirmDestructive.h"
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"
 #include "State/Library.h"

@@ -1,6 +1,7 @@
 #include "SidebarTree.h"
 
 #include "MainWindow/MainWindowModel.h"
+#include "Palettes/EnteredText.h"
 #include "Palettes/NameBound.h"
 #include "State/Library.h"
 #include "Views/TextElision.h"

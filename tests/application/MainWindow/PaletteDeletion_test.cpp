@@ -3,7 +3,7 @@
 
 #include "MainWindow/MainWindowModel.h"
 #include "MainWindow/PaletteDeletion.h"
-#include "Platform/Dialogs.h"
+#include "Platform/ConfirmDestructive.h"
 #include "application/State/AppStateTestSupport.h"
 #include "support/WaitUntil.h"
 

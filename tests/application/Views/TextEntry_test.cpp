@@ -7,6 +7,7 @@
 #include "Palettes/NameBound.h"
 #include "Palettes/ValidUnicode.h"
 #include "Platform/Appearance.h"
+#include "Views/LegibleInk.h"
 #include "Views/ViewStyle.h"
 #include "support/Artifacts.h"
 #include "support/WaitUntil.h"

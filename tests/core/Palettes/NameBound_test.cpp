@@ -1,3 +1,4 @@
+#include "Palettes/EnteredText.h"
 #include "Palettes/NameBound.h"
 
 #include "DataFolderFixture.h"
