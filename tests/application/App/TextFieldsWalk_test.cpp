@@ -39,6 +39,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBoundaryFinder>
@@ -122,8 +123,12 @@ protected:
     // type into, replacing what it held; a line field outside a dialog is
     // committed with Return at once, a dialog's fields by commit().
     void walk(QWidget* root, bool commitLines = true) {
-        for (QWidget* field : fieldsIn(root)) {
-            if (seen.contains(field) || !field->isVisible() || !field->isEnabled()) continue;
+        QList<QPointer<QWidget>> fields;
+        for (QWidget* field : fieldsIn(root))
+            fields.append(field);
+        for (const QPointer<QWidget>& alive : fields) {
+            QWidget* field = alive;
+            if (!field || seen.contains(field) || !field->isVisible() || !field->isEnabled()) continue;
             seen.append(field);
             walked.append(describe(field));
             if (readOnly(field)) {
@@ -138,7 +143,9 @@ protected:
             QGuiApplication::clipboard()->setText(paste);
             QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+            const QPointer<QWidget> kept(field);
             expectHeldAtItsBound(field);
+            if (!kept) continue;
             if (commitLines && qobject_cast<QLineEdit*>(field) && !qobject_cast<QDialog*>(field->window()))
                 QTest::keyClick(field, Qt::Key_Return);
         }
@@ -154,12 +161,17 @@ protected:
 
     // The field, just pasted into, as the text rule holds it: its start up
     // to the field's bound, said, and told with the field; a name for it.
-    void expectHeldAtItsBound(QWidget* field) {
+    void expectHeldAtItsBound(QWidget* given) {
+        // A field whose edit the library took at once may be made anew.
+        const QPointer<QWidget> field(given);
+        tessik::testing::nextEventLoopPass();
+        if (!field) return;
         const std::string where = describe(field).toStdString();
         // A combo box's or a spin box's line is named as its box.
         QWidget* box = field->parentWidget();
         const bool ownLine = qobject_cast<QComboBox*>(box) || qobject_cast<QAbstractSpinBox*>(box);
-        EXPECT_FALSE((ownLine ? box : field)->accessibleName().isEmpty()) << "no accessible name: " << where;
+        EXPECT_FALSE((ownLine ? box : field.data())->accessibleName().isEmpty())
+            << "no accessible name: " << where;
         if (qobject_cast<QAbstractSpinBox*>(box)) {
             // A number field refuses what is no number whole, as it always has.
             EXPECT_LE(lengthOf(field), 16) << where;
