@@ -250,7 +250,7 @@ TEST_F(FormatsPane, NewDuplicateAndEditOpenTheEditor) {
     editor()->saveButtonForTesting()->click();
     ASSERT_EQ(library->customFormats().size(), 2u);
     EXPECT_EQ(library->customFormats()[0].id, copy.id);
-    EXPECT_EQ(library->customFormats()[0].name, QStringLiteral("  Renamed "));
+    EXPECT_EQ(library->customFormats()[0].name, QStringLiteral("Renamed")); // entered as every name is
 }
 
 TEST_F(FormatsPane, EditorValidityPreviewAndTokens) {
