@@ -19,6 +19,7 @@
 #include "Settings/AppSettings.h"
 #include "State/LibraryRecovery.h"
 #include "Views/ApplicationStyle.h"
+#include "Views/FocusMark.h"
 
 #include <QApplication>
 #include <QDir>
@@ -137,6 +138,7 @@ int runApp(int argc, char** argv) {
     // edges stand out in dark as in light and cut texts end in an ellipsis;
     // toolbars fetch their overflow icon only if it is ever drawn.
     QApplication::setStyle(makeApplicationStyle());
+    showFocusMarkFromFirstStop();
     // A menu-bar style application: closing the last window does not quit it.
     QApplication::setQuitOnLastWindowClosed(false);
     Q_ASSERT(QThread::currentThread() == app.thread());
