@@ -5,6 +5,7 @@
 #include "Extract/ImagePixels.h"
 #include "Extract/PictureDecoder.h"
 #include "Extract/WebsiteColors.h"
+#include "Palettes/EnteredText.h"
 #include "Palettes/NameBound.h"
 #include "Platform/Dialogs.h"
 #include "State/AppState.h"
@@ -24,11 +25,6 @@ namespace tessik {
 namespace {
 
 constexpr int extractionSide = 256;
-
-bool hasTextBesidesSpaces(const QString& text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](QChar c) { return c != QLatin1Char(' ') && c != QLatin1Char('\t'); });
-}
 
 // Decoders run on pool threads: they own copies of what they read.
 using Decode = std::function<DecodedPicture(const std::function<bool()>&)>;
@@ -464,7 +460,8 @@ void ExtractSheetModel::fetchWebsite() {
 bool ExtractSheetModel::create() {
     if (!canCreate()) return false;
     const auto colours = kept();
-    const QString name = hasTextBesidesSpaces(m_paletteName) ? m_paletteName : defaultName();
+    const QString entered = NameBound::entered(m_paletteName);
+    const QString name = entered.isEmpty() ? defaultName() : entered;
     QString note;
     if (m_source == Source::website)
         note = m_urlText;

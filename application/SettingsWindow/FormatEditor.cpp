@@ -44,10 +44,13 @@ FormatEditor::FormatEditor(AppState& state, const ColorFormat& format, bool isNe
     // Alt+letter keys on the labels reach their fields.
     fields->addRow(QStringLiteral("&Name"), m_name)->setBuddy(m_name);
     m_name->setAccessibleName(QStringLiteral("Name"));
-    m_template = new QLineEdit(m_format.templateText);
-    // As long as a line field holds by default; the template's own bound,
-    // in bytes of UTF-8, is told by the problem line.
-    TextEntry::text(m_template, 32767, QStringLiteral("template"));
+    m_template = new QLineEdit;
+    // The template's own bound, in bytes of UTF-8, is told by the problem
+    // line; the field holds what stays quick to lay out at every repaint. A
+    // template read longer than that shows its start and is kept whole
+    // until its field is edited.
+    TextEntry::text(m_template, FieldBound::formatTemplate, QStringLiteral("template"));
+    m_template->setText(m_format.templateText);
     m_template->setPlaceholderText(QStringLiteral("rgb({r} {g} {b})"));
     m_template->setMinimumWidth(260);
     fields->addRow(QStringLiteral("&Template"), m_template)->setBuddy(m_template);
@@ -182,8 +185,13 @@ void FormatEditor::refresh() {
                                                : primaryInk(this->palette()));
     m_preview->setPalette(palette);
     m_hex->setText(QStringLiteral("#") + color.hex());
-    const QString problem = FormatEditorRules::templateProblem(m_format.templateText);
+    QString problem = FormatEditorRules::templateProblem(m_format.templateText);
+    if (problem.isEmpty() && m_template->text() != m_format.templateText)
+        problem = QStringLiteral("The template is longer than this field shows: saving keeps it whole "
+                                 "unless you edit it here.");
     m_problem->setText(problem);
+    // Told with the field, as what the entry says of it is.
+    TextEntry::of(m_template)->setOwnDescription(problem);
     m_problem->setVisible(!problem.isEmpty());
     m_save->setEnabled(FormatEditorRules::isValid(m_format));
 }

@@ -1,6 +1,7 @@
 #include "Views/ColorInputField.h"
 
 #include "Color/CSSColorParser.h"
+#include "Views/TextEntry.h"
 
 #include <QFocusEvent>
 #include <utility>
@@ -11,6 +12,7 @@ ColorInputField::ColorInputField(const ColorValue& color, const QString& placeho
     : QLineEdit(parent), m_color(color) {
     setPlaceholderText(placeholder);
     setClearButtonEnabled(false);
+    TextEntry::line(this, FieldBound::color, QStringLiteral("color"));
     connect(this, &QLineEdit::textEdited, this, [this] { m_edited = true; });
     connect(this, &QLineEdit::returnPressed, this, &ColorInputField::commit);
     showColor();

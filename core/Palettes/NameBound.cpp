@@ -1,4 +1,5 @@
 #include "Palettes/NameBound.h"
+#include "Palettes/EnteredText.h"
 
 #include "Formats/ColorFormat.h"
 #include "Palettes/Palette.h"
@@ -102,6 +103,28 @@ QString cutNote(const QString& note, qsizetype most, bool* wasCut) {
     Held kept = held(note, most, false);
     if (wasCut) *wasCut = kept.cut;
     return std::move(kept.text);
+}
+
+namespace {
+
+QString trimmedWhiteSpace(const QString& text) {
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text.at(start).isSpace())
+        ++start;
+    while (end > start && text.at(end - 1).isSpace())
+        --end;
+    return start == 0 && end == text.size() ? text : text.sliced(start, end - start);
+}
+
+} // namespace
+
+QString entered(const QString& text, qsizetype most) {
+    return trimmedWhiteSpace(cut(text, most));
+}
+
+QString enteredNote(const QString& text, qsizetype most) {
+    return trimmedWhiteSpace(cutNote(text, most));
 }
 
 bool bound(QString& name) {
