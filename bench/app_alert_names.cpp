@@ -13,6 +13,7 @@
 #include "Palettes/ValidUnicode.h"
 #include "Platform/Dialogs.h"
 #include "support/StateRig.h"
+#include "Foundation/ManualDebounceTimer.h"
 
 #include <QApplication>
 #include <QPixmap>

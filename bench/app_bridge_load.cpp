@@ -25,6 +25,8 @@
 #include <benchmark/benchmark.h>
 
 #include "support/BenchCoreApplication.h"
+#include "Foundation/ManualClock.h"
+#include "Foundation/ManualDebounceTimer.h"
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>

@@ -14,6 +14,9 @@
 #include "State/Library.h"
 
 #include "support/BenchApplication.h"
+#include "Platform/FakeWorkspace.h"
+#include "Foundation/ManualClock.h"
+#include "Foundation/ManualDebounceTimer.h"
 #include <QApplication>
 #include <QImage>
 #include <QPainter>

@@ -22,6 +22,7 @@
 #include "support/EventLoopStall.h"
 #include "support/PaintCounter.h"
 #include "support/StateRig.h"
+#include "Foundation/ManualDebounceTimer.h"
 
 #include <QWindow>
 #include <benchmark/benchmark.h>

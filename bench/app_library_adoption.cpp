@@ -22,6 +22,7 @@
 #include "support/BenchApplication.h"
 #include "support/EventLoopStall.h"
 #include "support/StateRig.h"
+#include "Foundation/ManualDebounceTimer.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

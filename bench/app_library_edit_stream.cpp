@@ -15,6 +15,8 @@
 #include <benchmark/benchmark.h>
 
 #include "support/BenchCoreApplication.h"
+#include "Foundation/ManualClock.h"
+#include "Foundation/ManualDebounceTimer.h"
 
 using namespace tessik;
 

@@ -6,6 +6,8 @@
 #include "Foundation/DebounceTimer.h"
 #include "Palettes/FileStore.h"
 #include "State/Library.h"
+#include "Foundation/ManualClock.h"
+#include "Foundation/ManualDebounceTimer.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

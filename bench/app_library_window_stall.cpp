@@ -35,6 +35,7 @@
 #include "support/EventLoopStall.h"
 #include "support/PaintCounter.h"
 #include "support/StateRig.h"
+#include "Foundation/ManualDebounceTimer.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -36,6 +36,7 @@
 #include "support/BenchApplication.h"
 #include "support/EventLoopStall.h"
 #include "support/StateRig.h"
+#include "Foundation/ManualDebounceTimer.h"
 
 #include <QAbstractAnimation>
 #include <QApplication>

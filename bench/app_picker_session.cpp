@@ -4,6 +4,7 @@
 #include "Picker/LoupeView.h"
 #include "Picker/ScreenSampler.h"
 #include "Platform/ScreenCapture.h"
+#include "Foundation/ManualClock.h"
 
 #include <QApplication>
 #include <QPainter>

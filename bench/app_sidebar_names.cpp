@@ -12,6 +12,7 @@
 #include "MainWindow/Sidebar/Sidebar.h"
 #include "support/BenchApplication.h"
 #include "support/StateRig.h"
+#include "Foundation/ManualDebounceTimer.h"
 
 #include <QApplication>
 #include <QPixmap>

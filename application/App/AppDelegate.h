@@ -25,6 +25,7 @@ class BridgeServer;
 class DockController;
 class FileStore;
 class FolderMoveWatch;
+class ImportProgress;
 class Library;
 class LibrarySaveNotice;
 class LibraryRecovery;
@@ -35,6 +36,7 @@ class SettingsWindowController;
 class StatusItem;
 class StatusItemController;
 class UpdaterController;
+class CommandPalettes;
 
 class AppDelegate : public QObject {
     Q_OBJECT
@@ -75,6 +77,10 @@ public:
     // frameless window Qt embeds in an X11 tray do not count.
     static bool hasVisibleWindows();
 
+    // Kept up to date with the library's palettes once it is in, for the
+    // listener that judges later launches' commands on its own thread.
+    void publishPalettesTo(std::shared_ptr<CommandPalettes> palettes);
+
     // A URL delivered from outside: performed once the state exists and the
     // library's contents are in, in the order of arrival.
     void handleGetURL(const QString& url);
@@ -109,6 +115,10 @@ private:
     void onBridgeColor(const ColorValue& color, const std::optional<QString>& name);
     void copyForCommand(const ColorValue& color, const ColorFormat& format);
     void addToPalette(const ColorValue& color, const std::optional<QString>& paletteID);
+    // Tells the user that a command's palette is not in the library, when it
+    // names one: the listener could not refuse it while the library was read.
+    bool tellMissingPalette(const QString& url);
+    void publishPalettes();
 
     std::unique_ptr<FileStore> m_store;
     std::unique_ptr<Library> m_library;
@@ -117,6 +127,7 @@ private:
     std::unique_ptr<FolderMoveWatch> m_folderWatch;
     bool m_quitConfirmed = false;
     std::unique_ptr<AppState> m_state;
+    std::unique_ptr<ImportProgress> m_importProgress; // made on the first import
     std::unique_ptr<StatusItem> m_earlyStatusItem;
     std::unique_ptr<LibraryWindow> m_earlyWindow;
     std::unique_ptr<StatusItemController> m_statusItem;
@@ -126,6 +137,7 @@ private:
     std::unique_ptr<UpdaterController> m_updater;
     std::unique_ptr<BridgeServer> m_bridge;
     std::unique_ptr<NoTrayFallback> m_noTrayFallback;
+    std::shared_ptr<CommandPalettes> m_commandPalettes;
 
     std::optional<std::uint32_t> m_pickHotKeyID;
     std::optional<std::uint32_t> m_dockHotKeyID;

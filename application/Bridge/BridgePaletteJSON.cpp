@@ -1,6 +1,7 @@
 #include "BridgePaletteJSON.h"
 
 #include "Color/CSSColorParser.h"
+#include "Palettes/EnteredText.h"
 #include "Palettes/JSONCoding.h"
 #include "Palettes/NameBound.h"
 
@@ -24,19 +25,19 @@ std::optional<Swatch> swatch(const QJsonObject& request) {
     if (!color) return std::nullopt;
     const QJsonValue alpha = request.value(QLatin1String("alpha"));
     if (alpha.isDouble()) color->alpha = unit(alpha.toDouble());
-    // Whole: cut with the tree's other names (palette()).
+    // Whole: entered with the tree's other names (palette()).
     const QJsonValue name = request.value(QLatin1String("name"));
-    return Swatch(QUuid::createUuid(), *color,
-                  name.isString() ? trimmedSpacesAndTabs(name.toString()) : QString(), QString(),
+    return Swatch(QUuid::createUuid(), *color, name.isString() ? name.toString() : QString(), QString(),
                   QDateTime::currentDateTimeUtc());
 }
 
 // Names of palettes, groups and swatches come whole: they are cut once the
 // tree is whole, where groups, and swatches of one group, the cut would make
-// equal are told apart.
+// equal are told apart, and then trimmed (palette()). A palette or group
+// whose name enters as nothing is refused here.
 std::optional<Palette> convert(const QJsonObject& request) {
     const QJsonValue nameValue = request.value(QLatin1String("name"));
-    const QString name = nameValue.isString() ? trimmedSpacesAndTabs(nameValue.toString()) : QString();
+    const QString name = nameValue.isString() ? nameValue.toString() : QString();
     QList<Swatch> swatches;
     if (const auto elements = arrayOfObjects(request.value(QLatin1String("swatches"))))
         for (const QJsonValue& element : *elements)
@@ -47,7 +48,7 @@ std::optional<Palette> convert(const QJsonObject& request) {
             if (auto child = convert(element.toObject())) children.append(*child);
         }
     }
-    if (name.isEmpty() || (swatches.isEmpty() && children.isEmpty())) return std::nullopt;
+    if (NameBound::entered(name).isEmpty() || (swatches.isEmpty() && children.isEmpty())) return std::nullopt;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     return Palette(QUuid::createUuid(), name, QString(), swatches, children, now, now);
 }
@@ -76,23 +77,22 @@ const Swatch* swatchAt(const Palette& palette, qsizetype index) {
     return nullptr;
 }
 
-} // namespace
-
-QString trimmedSpacesAndTabs(const QString& text) {
-    auto isSpace = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isSpace(text[start]))
-        ++start;
-    while (end > start && isSpace(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
+// Every name of a tree held to the rule (NameBound::bound), as entered: the
+// cut is done, so this trims.
+void enterNames(Palette& palette) {
+    palette.name = NameBound::entered(palette.name);
+    for (qsizetype i = 0; i < palette.swatches.size(); ++i)
+        if (const QString name = NameBound::entered(palette.swatches.at(i).name);
+            name != palette.swatches.at(i).name)
+            palette.swatches.mutableAt(i).name = name;
+    for (Palette& child : palette.children)
+        enterNames(child);
 }
 
+} // namespace
+
 QString requestName(const QJsonValue& value) {
-    // Trimmed again once held to the rule: a line break at either end is a space then.
-    return value.isString() ? trimmedSpacesAndTabs(NameBound::cut(trimmedSpacesAndTabs(value.toString())))
-                            : QString();
+    return value.isString() ? NameBound::entered(value.toString()) : QString();
 }
 
 QString hexText(const ColorValue& color) {
@@ -173,7 +173,10 @@ QJsonObject listEntry(const Palette& palette) {
 std::optional<Palette> palette(const QJsonObject& request) {
     if (nestsTooDeep(request, 1)) return std::nullopt;
     std::optional<Palette> converted = convert(request);
-    if (converted) NameBound::bound(*converted);
+    if (converted) {
+        NameBound::bound(*converted);
+        enterNames(*converted);
+    }
     return converted;
 }
 

@@ -29,11 +29,10 @@ std::optional<Palette> palette(const QJsonObject& request);
 std::optional<double> integralNumber(const QJsonValue& value);
 // An array whose elements are all objects; anything else counts as absent.
 std::optional<QJsonArray> arrayOfObjects(const QJsonValue& value);
-// Trims spaces (every Unicode space separator) and tabs; line breaks stay.
-QString trimmedSpacesAndTabs(const QString& text);
-// A name a request gives: trimmed, and cut to the longest name the program
-// keeps (NameBound), so an answer never echoes a name of megabytes that the
-// library would not hold either. Empty when the value is not a string.
+// A name a request gives, as every name is entered (NameBound::entered): cut
+// to the longest name the program keeps, so an answer never echoes a name of
+// megabytes that the library would not hold either, then trimmed. Empty when
+// the value is not a string.
 QString requestName(const QJsonValue& value);
 // "#" and the six hex digits of the colour clamped to sRGB.
 QString hexText(const ColorValue& color);

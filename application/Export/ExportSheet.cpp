@@ -162,6 +162,7 @@ ExportSheet::ExportSheet(AppState& state, const Palette& palette, QWidget* paren
     m_previewStack->setFixedHeight(previewHeight);
     m_previewText = new PreviewText(m_previewStack);
     m_previewText->setObjectName(QStringLiteral("exportPreview"));
+    m_previewText->setAccessibleName(QStringLiteral("Preview"));
     m_previewText->setReadOnly(true);
     m_previewText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_previewText->setFont(styledFont(TextStyle::callout));

@@ -414,10 +414,14 @@ void ExtractSheet::build() {
     nameRow->addWidget(new QLabel(QStringLiteral("Palette name"), this));
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("paletteName"));
+    m_name->setAccessibleName(QStringLiteral("Palette name"));
     TextEntry::name(m_name);
     m_name->setAlignment(Qt::AlignLeading);
     nameRow->addWidget(m_name, 1);
     result->addLayout(nameRow);
+    // What the name field says goes under it, moving the bar below down
+    // rather than floating over it.
+    result->addWidget(TextEntry::of(m_name)->placeLine(this));
     connect(m_name, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_model->setPaletteName(text); });
     column->addLayout(result);
@@ -539,6 +543,8 @@ QWidget* ExtractSheet::buildWebsiteArea() {
     auto* row = new QHBoxLayout;
     m_url = new QLineEdit(box);
     m_url->setObjectName(QStringLiteral("urlField"));
+    m_url->setAccessibleName(QStringLiteral("Web address"));
+    TextEntry::line(m_url, FieldBound::address, QStringLiteral("address"));
     m_url->setPlaceholderText(QStringLiteral("https://example.com"));
     m_url->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     row->addWidget(m_url, 1);
@@ -630,10 +636,11 @@ void ExtractSheet::refresh() {
     m_space->setEnabled(model.source() == ExtractRequest::Source::camera);
 
     // Website panel
-    if (m_url->text() != model.urlText()) m_url->setText(model.urlText());
-    const bool blank = model.urlText().trimmed().isEmpty() ||
-                       std::all_of(model.urlText().begin(), model.urlText().end(),
-                                   [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); });
+    // An address handed in longer than the field holds shows its start; the
+    // sheet fetches the whole one until it is edited, and sets it only once.
+    if (m_url->text() != model.urlText() && m_shownUrl != model.urlText()) m_url->setText(model.urlText());
+    m_shownUrl = model.urlText();
+    const bool blank = model.urlText().trimmed().isEmpty();
     m_fetch->setEnabled(!blank && !model.working());
     const bool haveWeb = !model.webColors().empty() || model.webSnapshot();
     m_webExplanation->setVisible(!haveWeb);

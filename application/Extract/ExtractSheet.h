@@ -93,6 +93,7 @@ private:
     QPointer<CameraPanel> m_cameraPanel;
     // Website panel
     QLineEdit* m_url = nullptr;
+    QString m_shownUrl; // the model's address last put in m_url
     QPushButton* m_fetch = nullptr;
     QLabel* m_webExplanation = nullptr;
     QWidget* m_webResults = nullptr;

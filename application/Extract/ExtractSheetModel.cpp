@@ -5,6 +5,7 @@
 #include "Extract/ImagePixels.h"
 #include "Extract/PictureDecoder.h"
 #include "Extract/WebsiteColors.h"
+#include "Palettes/EnteredText.h"
 #include "Palettes/NameBound.h"
 #include "Platform/Dialogs.h"
 #include "State/AppState.h"
@@ -24,11 +25,6 @@ namespace tessik {
 namespace {
 
 constexpr int extractionSide = 256;
-
-bool hasTextBesidesSpaces(const QString& text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](QChar c) { return c != QLatin1Char(' ') && c != QLatin1Char('\t'); });
-}
 
 // Decoders run on pool threads: they own copies of what they read.
 using Decode = std::function<DecodedPicture(const std::function<bool()>&)>;
@@ -317,7 +313,6 @@ void ExtractSheetModel::setPicture(const QImage& image, const QString& name) {
 }
 
 void ExtractSheetModel::loadPicture(Decode decode, const QString& name) {
-    const quint64 generation = ++m_loadGeneration;
     m_load.set();
     m_load = m_cancel.part();
     m_loading = true;
@@ -326,8 +321,8 @@ void ExtractSheetModel::loadPicture(Decode decode, const QString& name) {
     // came meanwhile.
     ExtractionWork::run(
         m_load, [decode = std::move(decode), cancelled = m_load.check()] { return decode(cancelled); },
-        [this, generation, name](DecodedPicture picture) {
-            if (generation != m_loadGeneration || m_ended) return;
+        [this, name](DecodedPicture picture) {
+            if (m_ended) return;
             m_loading = false;
             if (picture.image.isNull()) {
                 // A picture refused says why; one that merely did not decode changes nothing.
@@ -340,20 +335,19 @@ void ExtractSheetModel::loadPicture(Decode decode, const QString& name) {
         });
 }
 
-quint64 ExtractSheetModel::supersedeExtraction() {
+void ExtractSheetModel::supersedeExtraction() {
     m_extraction.set();
     m_extraction = m_cancel.part();
     m_extracting = false;
-    return ++m_generation;
 }
 
 void ExtractSheetModel::extract() {
-    const quint64 generation = supersedeExtraction();
+    supersedeExtraction();
     // Back on the main thread unless the sheet has ended or a newer
-    // extraction came meanwhile.
-    auto publish = [this, generation](bool ranked) {
-        return [this, generation, ranked](std::vector<PaletteExtractor::Extracted> result) {
-            publishExtraction(generation, std::move(result), ranked);
+    // extraction came meanwhile: either sets the extraction's token.
+    auto publish = [this](bool ranked) {
+        return [this, ranked](std::vector<PaletteExtractor::Extracted> result) {
+            publishExtraction(std::move(result), ranked);
         };
     };
     if (m_source == Source::website && m_webTab == WebTab::stylesheet) {
@@ -390,9 +384,8 @@ void ExtractSheetModel::extract() {
         publish(false));
 }
 
-void ExtractSheetModel::publishExtraction(quint64 generation, std::vector<PaletteExtractor::Extracted> result,
-                                          bool ranked) {
-    if (generation != m_generation || m_ended) return;
+void ExtractSheetModel::publishExtraction(std::vector<PaletteExtractor::Extracted> result, bool ranked) {
+    if (m_ended) return;
     if (ranked) {
         m_excluded.clear();
     } else {
@@ -438,13 +431,15 @@ void ExtractSheetModel::fetchWebsite() {
         emit changed();
         return;
     }
-    const quint64 fetchGeneration = ++m_fetchGeneration;
+    // A newer fetch, or the sheet's end, sets this one's token.
+    m_fetchCancel.set();
+    m_fetchCancel = m_cancel.part();
     std::weak_ptr<ExtractSheetModel*> alive = m_alive;
-    m_fetch = m_fetcher(url, [alive, fetchGeneration](WebsiteFetchOutcome outcome) {
+    m_fetch = m_fetcher(url, [alive, cancel = m_fetchCancel](WebsiteFetchOutcome outcome) {
         const auto model = alive.lock();
-        if (!model) return;
+        if (!model || cancel.isSet()) return;
         ExtractSheetModel& self = **model;
-        if (fetchGeneration != self.m_fetchGeneration || self.m_ended) return;
+        if (self.m_ended) return;
         self.m_fetching = false;
         if (auto* result = std::get_if<WebsiteColors::Result>(&outcome)) {
             self.m_webColors =
@@ -465,7 +460,8 @@ void ExtractSheetModel::fetchWebsite() {
 bool ExtractSheetModel::create() {
     if (!canCreate()) return false;
     const auto colours = kept();
-    const QString name = hasTextBesidesSpaces(m_paletteName) ? m_paletteName : defaultName();
+    const QString entered = NameBound::entered(m_paletteName);
+    const QString name = entered.isEmpty() ? defaultName() : entered;
     QString note;
     if (m_source == Source::website)
         note = m_urlText;
@@ -571,8 +567,6 @@ void ExtractSheetModel::cancel() {
 void ExtractSheetModel::abandonWork() {
     m_ended = true;
     m_cancel.set();
-    ++m_generation;
-    ++m_fetchGeneration;
     m_fetch.reset();
 }
 

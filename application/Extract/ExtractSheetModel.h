@@ -143,10 +143,10 @@ signals:
 private:
     bool take(const QMimeData* data, const QString& unnamed);
     // `ranked`: a stylesheet ranking, which brings every colour left out back.
-    void publishExtraction(quint64 generation, std::vector<PaletteExtractor::Extracted> result, bool ranked);
-    // Drops the extraction under way (its flag set, its result unwanted);
-    // the generation of the next.
-    quint64 supersedeExtraction();
+    void publishExtraction(std::vector<PaletteExtractor::Extracted> result, bool ranked);
+    // Drops the extraction under way (its token set, so its result is
+    // dropped when it arrives).
+    void supersedeExtraction();
     void setPicture(const QImage& image, const QString& name);
     // Decodes a picture on a pool thread (the sheet shows it is working) and
     // then takes it as setPicture does; a picture refused shows why as the
@@ -173,7 +173,6 @@ private:
     std::vector<PaletteExtractor::Extracted> m_extracted;
     QSet<QString> m_excluded;
     bool m_loading = false;
-    quint64 m_loadGeneration = 0;
     bool m_extracting = false;
     bool m_fetching = false;
     std::optional<QString> m_error;
@@ -186,21 +185,18 @@ private:
     PageSnapshot::Failure m_webSnapshotFailure = PageSnapshot::Failure::unknown;
     QList<WebsiteColors::LeftOutSheet> m_leftOutSheets;
 
-    // Only the newest extraction publishes: a result computed for an earlier
-    // source, picture or setting is dropped when it arrives.
-    quint64 m_generation = 0;
     std::unique_ptr<WebsiteFetchHandle> m_fetch;
-    quint64 m_fetchGeneration = 0;
     // A fetch's completion reaches the model only while it lives.
     std::shared_ptr<ExtractSheetModel*> m_alive;
     // Set when the sheet ends (Cancel, Create, closing): decoding and
     // clustering under way stop, and hand their results to no one.
     ExtractionWork::Cancel m_cancel;
-    // The flags of the newest decode and of the newest extraction (a
-    // ranking or a clustering), parts of the sheet's: a newer one sets the
-    // older's, which then stops at its next check.
+    // The tokens of the newest decode, extraction (a ranking or a
+    // clustering) and fetch, parts of the sheet's: a newer one sets the
+    // older's, which then stops at its next check and publishes nothing.
     ExtractionWork::Cancel m_load = m_cancel.part();
     ExtractionWork::Cancel m_extraction = m_cancel.part();
+    ExtractionWork::Cancel m_fetchCancel = m_cancel.part();
     bool m_ended = false;
 };
 

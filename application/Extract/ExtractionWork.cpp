@@ -6,8 +6,6 @@
 namespace tessik::ExtractionWork {
 namespace {
 
-std::atomic_bool ending{false};
-
 // How long the quit gives cancelled work to reach its next check. A step
 // takes milliseconds; should one take longer, the program ends regardless.
 constexpr int settleMilliseconds = 500;
@@ -20,7 +18,7 @@ QThreadPool& pool() {
         made->setMaxThreadCount(qMax(2, QThread::idealThreadCount()));
         if (QCoreApplication* app = QCoreApplication::instance()) {
             QObject::connect(app, &QCoreApplication::aboutToQuit, app, [made] {
-                ending.store(true);
+                CancelToken::endProgram();
                 // What was waiting to start never starts; what runs ends at its
                 // next check, before the statics it reads go with the program.
                 made->clear();
@@ -33,16 +31,6 @@ QThreadPool& pool() {
 }
 
 } // namespace
-
-bool Cancel::programEnding() {
-    return ending.load();
-}
-
-Cancel Cancel::part() const {
-    auto node = std::make_shared<Node>();
-    node->whole = m_node;
-    return Cancel(std::move(node));
-}
 
 void start(std::function<void()> work) {
     pool().start(std::move(work));

@@ -1,7 +1,7 @@
 #include "PaletteDeletion.h"
 
-#include "MainWindow/ConfirmDestructive.h"
 #include "MainWindow/MainWindowModel.h"
+#include "Platform/ConfirmDestructive.h"
 #include "Platform/Dialogs.h"
 #include "State/AppState.h"
 #include "State/Library.h"

@@ -32,6 +32,11 @@ QString alertName(const QString& name);
 inline constexpr qsizetype alertNameStart = 40; // UTF-16 units
 inline constexpr qsizetype alertNameEnd = 20;
 
+// The titles of one dialog's buttons with an Alt+letter key each: the first
+// letter of a title that no title before it took (a title that marks its own
+// letter with "&" keeps it); a title with no free letter gets none.
+QStringList withMnemonics(const QStringList& titles);
+
 struct OpenPanel {
     QString title;           // the window's title
     QString message;         // shown inside the panel, above the files
@@ -60,35 +65,6 @@ public:
 
     static Dialogs& shared();
     static void setSharedForTesting(Dialogs* override);
-};
-
-class FakeDialogs : public Dialogs {
-public:
-    QList<Alert> alerts;
-    QList<OpenPanel> panels;
-    int nextButton = 0;
-    QList<QUrl> nextFiles;
-    QList<SavePanel> savePanels;
-    QString nextSavePath;
-    // Runs while each alert or panel is open, as the events a real one's
-    // own event loop delivers would.
-    std::function<void()> whileOpen;
-
-    int runAlert(const Alert& alert) override {
-        alerts.append(alert);
-        if (whileOpen) whileOpen();
-        return nextButton;
-    }
-    QList<QUrl> runOpenPanel(const OpenPanel& panel) override {
-        panels.append(panel);
-        if (whileOpen) whileOpen();
-        return nextFiles;
-    }
-    QString runSavePanel(const SavePanel& panel) override {
-        savePanels.append(panel);
-        if (whileOpen) whileOpen();
-        return nextSavePath;
-    }
 };
 
 } // namespace tessik

@@ -33,10 +33,4 @@ public:
     static std::optional<QString> profileDescription(const QByteArray& icc);
 };
 
-class FakeDisplays : public Displays {
-public:
-    QList<DisplayInfo> list;
-    QList<DisplayInfo> screens() const override { return list; }
-};
-
 } // namespace tessik

@@ -20,10 +20,4 @@ public:
     static void setSharedForTesting(FileManager* override); // nullptr restores the desktop's
 };
 
-class FakeFileManager : public FileManager {
-public:
-    QStringList shown;
-    void showItem(const QString& path) override { shown.append(path); }
-};
-
 } // namespace tessik

@@ -26,11 +26,4 @@ public:
     static void setSharedForTesting(Notices* override);
 };
 
-class FakeNotices : public Notices {
-public:
-    QList<std::pair<QString, Alert>> shown;
-
-    void show(const QString& key, const Alert& notice) override { shown.append({key, notice}); }
-};
-
 } // namespace tessik

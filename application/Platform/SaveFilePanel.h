@@ -27,14 +27,4 @@ public:
     static void setSharedForTesting(SaveFilePanel* override); // nullptr restores the desktop's
 };
 
-class FakeSaveFilePanel : public SaveFilePanel {
-public:
-    QList<SaveFileRequest> requests;
-    std::optional<QString> nextPath;
-    std::optional<QString> run(const SaveFileRequest& request) override {
-        requests.append(request);
-        return nextPath;
-    }
-};
-
 } // namespace tessik

@@ -43,26 +43,6 @@ signals:
 };
 
 // A desktop with scripted answers, for tests.
-class FakeWorkspace : public Workspace {
-    Q_OBJECT
-public:
-    std::optional<RunningApplication> frontmost;
-    QList<RunningApplication> activated;
-    QList<QUrl> opened;
-    bool openFails = false; // as on a desktop with no program for the address
-
-    std::optional<RunningApplication> frontmostApplication() const override { return frontmost; }
-    void activate(const RunningApplication& app) override { activated.append(app); }
-    bool openURL(const QUrl& url) override {
-        opened.append(url);
-        return !openFails;
-    }
-    // Simulates the desktop switching to another application.
-    void switchTo(const RunningApplication& app) {
-        frontmost = app;
-        emit applicationActivated(app);
-    }
-};
 
 // Opens the address in the desktop's program for it; when the desktop has
 // none (no xdg-open, no handler), says so in an alert rather than only in the

@@ -1,6 +1,7 @@
 #include "DockSettings.h"
 
 #include "Platform/ColorBridging.h"
+#include "Platform/ConfirmDestructive.h"
 #include "Settings/AppSettings.h"
 #include "SettingsWindow/DockPaneRules.h"
 #include "SettingsWindow/ReorderableList.h"
@@ -324,8 +325,8 @@ void DockSettings::takeOff(const QUuid& id) {
 }
 
 void DockSettings::removeAll() {
-    if (!askToConfirm(DockPaneRules::removeAllTitle, DockPaneRules::removeAllMessage,
-                      QStringLiteral("Remove")))
+    if (!confirmDestructive(DockPaneRules::removeAllTitle, DockPaneRules::removeAllMessage,
+                            QStringLiteral("Remove")))
         return;
     m_state.settings().setDockPaletteIDs({});
 }

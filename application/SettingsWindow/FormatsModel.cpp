@@ -1,6 +1,7 @@
 #include "FormatsModel.h"
 
 #include "Formats/FormatRenderer.h"
+#include "Palettes/EnteredText.h"
 #include "Palettes/NameBound.h"
 #include "Platform/ApplicationDirectory.h"
 #include "Platform/Workspace.h"
@@ -12,20 +13,6 @@
 
 namespace tessik {
 namespace {
-
-QString trimSpacesAndTabs(const QString& text) {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    // Space separators and the tab; line breaks are kept.
-    const auto blank = [](QChar c) {
-        return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-    };
-    while (start < end && blank(text.at(start)))
-        ++start;
-    while (end > start && blank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
 
 QCollator labelCollator() {
     QCollator collator;
@@ -156,7 +143,7 @@ QList<SmartRules::RunningApp> SmartRules::runningApps(const SmartFormatRules& ru
 
 QString SmartRules::typedKey(const QString& text) {
     // An app's id is shown as a name where no application names it.
-    return trimSpacesAndTabs(NameBound::cut(text));
+    return NameBound::entered(text);
 }
 
 const std::vector<std::pair<QString, QStringList>>& FormatEditorRules::tokenGroups() {
@@ -181,7 +168,7 @@ QString FormatEditorRules::describe(const QString& token) {
 }
 
 bool FormatEditorRules::isValid(const ColorFormat& format) {
-    return !trimSpacesAndTabs(format.name).isEmpty() && !format.templateText.isEmpty() &&
+    return !NameBound::entered(format.name).isEmpty() && !format.templateText.isEmpty() &&
            ColorFormat::templateFits(format.templateText);
 }
 
@@ -198,6 +185,7 @@ QString FormatEditorRules::preview(const QString& templateText, const ColorValue
 }
 
 ColorFormat FormatEditorRules::saved(ColorFormat format) {
+    format.name = NameBound::entered(format.name);
     format.group = QStringLiteral("Custom");
     return format;
 }

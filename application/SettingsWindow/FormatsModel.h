@@ -67,7 +67,7 @@ struct RunningApp {
 // The running applications that may get a rule: not ourselves, not one with
 // an exact rule already, sorted by name (empty first), ties in desktop order.
 QList<RunningApp> runningApps(const SmartFormatRules& rules, const ApplicationDirectory& directory);
-// A typed key with spaces and tabs trimmed (line breaks stay); empty means none.
+// A typed key as a name is entered (NameBound::entered); empty means none.
 QString typedKey(const QString& text);
 } // namespace SmartRules
 
@@ -77,14 +77,15 @@ namespace FormatEditorRules {
 const std::vector<std::pair<QString, QStringList>>& tokenGroups();
 // The renderer's description of a token (exact match), else empty.
 QString describe(const QString& token);
-// A name not blank after trimming spaces and tabs, and a template not empty
+// A name not blank once entered (NameBound::entered), and a template not empty
 // as typed and no larger than ColorFormat::maximumTemplateBytes.
 bool isValid(const ColorFormat& format);
 // The line shown under the template while it is too large; empty otherwise.
 QString templateProblem(const QString& templateText);
 // The rendered template, or "—" for an empty one.
 QString preview(const QString& templateText, const ColorValue& color);
-// What the editor hands back: name and template untouched, group "Custom".
+// What the editor hands back: the name as entered, the template untouched,
+// group "Custom".
 ColorFormat saved(ColorFormat format);
 } // namespace FormatEditorRules
 

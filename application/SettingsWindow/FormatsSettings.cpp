@@ -2,6 +2,7 @@
 
 #include "FormatEditor.h"
 #include "Platform/ApplicationDirectory.h"
+#include "Platform/ConfirmDestructive.h"
 #include "Platform/Dialogs.h"
 #include "ReadoutList.h"
 #include "ResetFooter.h"
@@ -189,6 +190,7 @@ std::optional<QString> runAddAppRuleAlert(QWidget* parent) {
     field->setObjectName(QStringLiteral("ruleKeyField"));
     TextEntry::name(field);
     field->setPlaceholderText(QStringLiteral("org.example.App"));
+    field->setAccessibleName(QStringLiteral("App id"));
     field->setFixedSize(260, 24);
     // The field goes under the texts and above the buttons: the buttons end the alert.
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
@@ -470,9 +472,9 @@ void FormatsSettings::duplicate(const ColorFormat& builtIn) {
 }
 
 void FormatsSettings::deleteFormat(const ColorFormat& format) {
-    if (!askToConfirm(QStringLiteral("Delete “") + alertName(format.name) + QStringLiteral("”?"),
-                      QStringLiteral("This custom format will be deleted. This can’t be undone."),
-                      QStringLiteral("Delete")))
+    if (!confirmDestructive(QStringLiteral("Delete “") + alertName(format.name) + QStringLiteral("”?"),
+                            QStringLiteral("This custom format will be deleted. This can’t be undone."),
+                            QStringLiteral("Delete")))
         return;
     // The row's own entry: a hand-made twin of its id stays.
     m_state.library().deleteCustomFormat(format);
@@ -503,9 +505,10 @@ void FormatsSettings::addTypedKey() {
 }
 
 void FormatsSettings::restoreDefaultRules() {
-    if (!askToConfirm(QStringLiteral("Restore the default app rules?"),
-                      QStringLiteral("Rules you added or changed will be replaced with the built-in list."),
-                      QStringLiteral("Restore")))
+    if (!confirmDestructive(
+            QStringLiteral("Restore the default app rules?"),
+            QStringLiteral("Rules you added or changed will be replaced with the built-in list."),
+            QStringLiteral("Restore")))
         return;
     SmartFormatRules rules = m_state.settings().smartFormat();
     rules.rules = SmartFormatRules::defaultRules();

@@ -1,5 +1,6 @@
 #include "ResetFooter.h"
 
+#include "Platform/ConfirmDestructive.h"
 #include "Platform/Dialogs.h"
 #include "SettingsModel.h"
 #include "State/AppState.h"
@@ -12,16 +13,6 @@
 #include <QPushButton>
 
 namespace tessik {
-
-bool askToConfirm(const QString& title, const QString& message, const QString& button) {
-    Alert alert;
-    alert.message = title;
-    alert.informativeText = message;
-    alert.buttons = {button, QStringLiteral("Cancel")};
-    // Every question asked here destroys something: a warning, not a note.
-    alert.warning = true;
-    return Dialogs::shared().runAlert(alert) == 0;
-}
 
 ResetFooter::ResetFooter(AppState& state, SettingsModel& model, const QString& note, const QString& button,
                          const QString& title, const QString& message, std::function<void()> reset,
@@ -52,7 +43,7 @@ void ResetFooter::updatePadding() {
 }
 
 void ResetFooter::run() {
-    if (!askToConfirm(m_title, m_message, QStringLiteral("Reset"))) return;
+    if (!confirmDestructive(m_title, m_message, QStringLiteral("Reset"))) return;
     if (m_reset) m_reset();
     m_state.sound(Sounds::Event::success);
 }

@@ -17,11 +17,6 @@ namespace tessik {
 class AppState;
 class SettingsModel;
 
-// Asks before something destructive: a warning with `title` and `message`,
-// the destructive `button` first and "Cancel" second. True only when the
-// first button was chosen.
-bool askToConfirm(const QString& title, const QString& message, const QString& button);
-
 class ResetFooter final : public QWidget {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 
 #include "SettingsModel.h"
 #include "Views/SidebarRow.h"
+#include "Views/TextEntry.h"
 #include "Views/ViewStyle.h"
 
 #include <QLabel>
@@ -25,6 +26,7 @@ SettingsSidebar::SettingsSidebar(SettingsModel& model, QWidget* parent) : QWidge
     m_search->setPlaceholderText(QStringLiteral("Search settings…"));
     m_search->setClearButtonEnabled(true);
     m_search->setAccessibleName(QStringLiteral("Search settings"));
+    TextEntry::line(m_search, FieldBound::search, QStringLiteral("search"));
     m_search->setText(model.query());
     layout->addWidget(m_search);
 

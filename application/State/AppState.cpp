@@ -65,6 +65,7 @@ AppState::AppState(AppSettings& settings, Library& library, UserDefaults& defaul
     : QObject(parent), m_settings(settings), m_library(library), m_defaults(defaults),
       m_currentColor(ColorValue::sRGB8(13, 117, 238, 1)), m_imports(std::make_unique<ImportQueue>()) {
     connect(m_imports.get(), &ImportQueue::busyChanged, this, &AppState::importingChanged);
+    connect(m_imports.get(), &ImportQueue::progressChanged, this, &AppState::importProgressChanged);
     // A library read after the launch brings its history later: the newest
     // pick becomes current once it is in, unless a colour was made current
     // meanwhile (a pick, a URL command, the bridge), which is then the newer.
@@ -118,7 +119,7 @@ void AppState::setCurrentColor(const ColorValue& color) {
 void AppState::setPickSeq(qint64 value) {
     if (value == m_pickSeq) return;
     m_pickSeq = value;
-    emit pickSeqChanged();
+    emit pickSeqChangedForTesting();
 }
 
 void AppState::setAvailableUpdate(const std::optional<QString>& version) {
@@ -245,6 +246,14 @@ void AppState::reloadLinkedPalette(const QUuid& id, std::function<void(bool relo
 
 bool AppState::isImporting() const {
     return m_imports->isBusy();
+}
+
+std::optional<ImportQueue::Progress> AppState::importProgress() const {
+    return m_imports->progress();
+}
+
+void AppState::cancelImports() {
+    m_imports->cancel();
 }
 
 void AppState::stopImports() {
@@ -403,7 +412,7 @@ void AppState::copyColor(const QString& text, const ColorValue& color, const std
     const bool changed = m_lastCopied != text || m_lastCopiedColor != color;
     m_lastCopied = text;
     m_lastCopiedColor = color;
-    if (changed) emit lastCopiedChanged();
+    if (changed) emit lastCopiedChangedForTesting();
     if (m_settings.showHUD()) HUDPanel::shared().show(text, color, detail);
 }
 
@@ -411,14 +420,14 @@ void AppState::noteCopied(const QString& text, const ColorValue& color) {
     const bool changed = m_lastCopied != text || m_lastCopiedColor != color;
     m_lastCopied = text;
     m_lastCopiedColor = color;
-    if (changed) emit lastCopiedChanged();
+    if (changed) emit lastCopiedChangedForTesting();
 }
 
 void AppState::copyText(const QString& text, bool announce, bool playSound) {
     Pasteboard::shared().setText(text);
     if (m_lastCopied != text) {
         m_lastCopied = text;
-        emit lastCopiedChanged();
+        emit lastCopiedChangedForTesting();
     }
     if (announce && m_settings.showHUD()) HUDPanel::shared().show(text);
     if (playSound && m_settings.playSound())

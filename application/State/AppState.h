@@ -12,6 +12,7 @@
 #include "Settings/AppSettingsTypes.h"
 #include "Settings/SettingsTab.h"
 #include "State/ExtractRequest.h"
+#include "State/ImportQueue.h"
 #include "State/MainWindowRoute.h"
 #include "Tokens/TokenName.h"
 
@@ -28,7 +29,6 @@ class QMainWindow;
 namespace tessik {
 
 class AppSettings;
-class ImportQueue;
 class Library;
 class BridgeServer;
 class UserDefaults;
@@ -108,6 +108,11 @@ public:
     void reloadLinkedPalette(const QUuid& id, std::function<void(bool reloaded)> done);
     // Some import's files (or a reload's) are being read, or wait to be.
     bool isImporting() const;
+    // The file an import reads now, for its progress line.
+    std::optional<ImportQueue::Progress> importProgress() const;
+    // The user's Cancel: drops the import being read and those waiting;
+    // nothing of them is taken in, even a file read to its end already.
+    void cancelImports();
     // Drops imports not yet taken in; waits for a read under way to stop at
     // its next step (quitting).
     void stopImports();
@@ -130,11 +135,12 @@ public:
 
 signals:
     void currentColorChanged();
-    void pickSeqChanged();
-    void lastCopiedChanged();
+    void pickSeqChangedForTesting();
+    void lastCopiedChangedForTesting();
     void pickingChanged();
     void availableUpdateChanged();
     void importingChanged();
+    void importProgressChanged();
 
 private:
     // The copy a pick leads to: the armed handler's, else the token or the colour.

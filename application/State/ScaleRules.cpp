@@ -2,6 +2,8 @@
 
 #include "Color/NamedColors.h"
 #include "Palettes/DesignSystemGenerator.h"
+#include "Palettes/EnteredText.h"
+#include "Palettes/NameBound.h"
 
 #include <QDateTime>
 #include <QUuid>
@@ -18,20 +20,6 @@ const QStringList& ScaleSteps::names() {
 }
 
 namespace ScaleRules {
-namespace {
-
-QString trimmedSpacesAndTabs(const QString& text) {
-    auto isSpace = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isSpace(text[start]))
-        ++start;
-    while (end > start && isSpace(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
-}
-
-} // namespace
 
 QStringList labels(int count) {
     if (count == 11) return ScaleSteps::names();
@@ -77,13 +65,13 @@ QString capitalized(const QString& text) {
 }
 
 QString scaleName(const QString& typedName, const ColorValue& base) {
-    const QString name = trimmedSpacesAndTabs(typedName);
+    const QString name = NameBound::entered(typedName);
     if (!name.isEmpty()) return name;
     return capitalized(NamedColors::nearest(base).name);
 }
 
 QString systemName(const QString& typedName, const std::vector<ColorValue>& seeds) {
-    const QString name = trimmedSpacesAndTabs(typedName);
+    const QString name = NameBound::entered(typedName);
     if (!name.isEmpty()) return name;
     if (seeds.empty()) return QStringLiteral("System");
     return DesignSystemGenerator::hueName(seeds.front().oklch().h) + QStringLiteral(" system");

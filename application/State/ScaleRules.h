@@ -36,11 +36,11 @@ std::vector<ColorValue> scaleColors(const ColorValue& base, int steps, ScaleRang
 // "steelblue" -> "Steelblue", "light sky" -> "Light Sky".
 QString capitalized(const QString& text);
 
-// The typed name without surrounding spaces and tabs, else the capitalised
+// The typed name as entered (NameBound::entered), else the capitalised
 // name of the nearest CSS colour of the base.
 QString scaleName(const QString& typedName, const ColorValue& base);
 
-// The typed name without surrounding spaces and tabs, else "System" without
+// The typed name as entered (NameBound::entered), else "System" without
 // seeds, else the hue name of the first seed followed by " system".
 QString systemName(const QString& typedName, const std::vector<ColorValue>& seeds);
 

@@ -11,7 +11,6 @@
 
 namespace tessik {
 
-class ManualClock;
 
 class AfterDelay {
 public:
@@ -22,14 +21,5 @@ public:
     static void setSharedForTesting(AfterDelay* override); // nullptr restores
 };
 
-// Runs when its clock is advanced past each deadline.
-class ManualAfterDelay final : public AfterDelay {
-public:
-    explicit ManualAfterDelay(ManualClock& clock) : clock(clock) {}
-    void schedule(int milliseconds, QObject* context, std::function<void()> action) override;
-
-private:
-    ManualClock& clock;
-};
 
 } // namespace tessik

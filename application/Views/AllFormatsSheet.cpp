@@ -6,6 +6,7 @@
 #include "Views/FormatRow.h"
 #include "Views/SectionTitle.h"
 #include "Views/SwatchTile.h"
+#include "Views/TextEntry.h"
 #include "Views/ViewStyle.h"
 
 #include <QFrame>
@@ -97,6 +98,8 @@ AllFormatsSheet::AllFormatsSheet(AppState& state, const ColorValue& color, QWidg
     header->addStretch(1);
     m_search = new QLineEdit(this);
     m_search->setPlaceholderText(QStringLiteral("Search formats"));
+    m_search->setAccessibleName(QStringLiteral("Search formats"));
+    TextEntry::line(m_search, FieldBound::search, QStringLiteral("search"));
     m_search->setFixedWidth(180);
     m_search->setClearButtonEnabled(true);
     header->addWidget(m_search, 0, Qt::AlignVCenter);

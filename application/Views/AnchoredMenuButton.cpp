@@ -65,7 +65,7 @@ void AnchoredMenuButton::openMenu() {
     menu->ensurePolished();
     const QRect frame(mapToGlobal(QPoint(0, 0)), size());
     const QPoint position = anchoredMenuPosition(frame, menu->sizeHint());
-    emit menuAboutToShow(menu, position);
+    emit menuAboutToShowForTesting(menu, position);
     menu->exec(position);
     delete menu;
     Q_UNUSED(self);

@@ -37,7 +37,7 @@ public:
 signals:
     // The menu is about to be shown at this global position (tests and
     // callers that track the open menu listen).
-    void menuAboutToShow(QMenu* menu, const QPoint& position);
+    void menuAboutToShowForTesting(QMenu* menu, const QPoint& position);
 
 protected:
     // Only the focus ring, where a window makes the button a Tab stop

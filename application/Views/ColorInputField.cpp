@@ -1,6 +1,7 @@
 #include "Views/ColorInputField.h"
 
 #include "Color/CSSColorParser.h"
+#include "Views/TextEntry.h"
 
 #include <QFocusEvent>
 #include <utility>
@@ -11,6 +12,7 @@ ColorInputField::ColorInputField(const ColorValue& color, const QString& placeho
     : QLineEdit(parent), m_color(color) {
     setPlaceholderText(placeholder);
     setClearButtonEnabled(false);
+    TextEntry::line(this, FieldBound::color, QStringLiteral("color"));
     connect(this, &QLineEdit::textEdited, this, [this] { m_edited = true; });
     connect(this, &QLineEdit::returnPressed, this, &ColorInputField::commit);
     showColor();
@@ -31,6 +33,9 @@ void ColorInputField::setColor(const ColorValue& color) {
 void ColorInputField::showColor() {
     setText(displayText(m_color));
     m_edited = false;
+    // The red mark judged the text typed; the colour shown now is another
+    // value (another swatch's, or the one kept), and no error.
+    setInvalid(false);
 }
 
 void ColorInputField::commit() {

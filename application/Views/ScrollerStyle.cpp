@@ -82,7 +82,7 @@ void ScrollBarCompensation::announce() {
     const double now = margin();
     if (now == m_lastMargin) return;
     m_lastMargin = now;
-    emit marginChanged(now);
+    emit marginChangedForTesting(now);
 }
 
 ScrollBarCompensation* compensateScrollBar(QAbstractScrollArea* area, UIState<bool>& scrolls) {

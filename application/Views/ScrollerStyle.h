@@ -61,7 +61,7 @@ public:
     double margin() const;
 
 signals:
-    void marginChanged(double margin);
+    void marginChangedForTesting(double margin);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

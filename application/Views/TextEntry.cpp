@@ -2,6 +2,7 @@
 
 #include "Palettes/NameBound.h"
 #include "Platform/Dialogs.h"
+#include "Views/LegibleInk.h"
 #include "Views/ViewStyle.h"
 
 #include <QDialog>
@@ -59,6 +60,7 @@ TextEntry::TextEntry(QWidget* field, Kind kind, qsizetype most, const QString& n
     setObjectName(QStringLiteral("textEntry"));
     field->setProperty(entryProperty, QVariant::fromValue(static_cast<QObject*>(this)));
     field->installEventFilter(this);
+    m_ownDescription = field->accessibleDescription();
 }
 
 TextEntry::~TextEntry() {
@@ -68,6 +70,10 @@ TextEntry::~TextEntry() {
 
 TextEntry* TextEntry::name(QLineEdit* field) {
     return attach(field, Kind::name, NameBound::maximumLength, QStringLiteral("name"));
+}
+
+TextEntry* TextEntry::line(QLineEdit* field, qsizetype most, const QString& noun) {
+    return attach(field, Kind::name, most, noun);
 }
 
 TextEntry* TextEntry::text(QLineEdit* field, qsizetype most, const QString& noun) {
@@ -97,7 +103,10 @@ QLabel* TextEntry::placeLine(QWidget* parent) {
         m_placed->setWordWrap(true);
         m_placed->setTextFormat(Qt::PlainText);
         m_placed->setFont(styledFont(TextStyle::caption));
-        useSecondaryInk(m_placed);
+        // Its ink follows the palette (inkPlacedLine); what it says is told
+        // with the field too, as the field's description.
+        m_placed->installEventFilter(this);
+        inkPlacedLine();
         m_placed->hide();
         delete m_floating;
     }
@@ -156,8 +165,36 @@ void TextEntry::clear() {
 void TextEntry::say(const QString& text) {
     if (text == m_said) return;
     m_said = text;
+    describe();
     showLine();
     emit saidChanged();
+}
+
+void TextEntry::setOwnDescription(const QString& description) {
+    m_ownDescription = description;
+    describe();
+}
+
+void TextEntry::describe() {
+    QWidget* field = m_field;
+    if (!field) return;
+    const QString own = m_ownDescription;
+    const QString described = m_said.isEmpty() ? own
+                              : own.isEmpty()  ? m_said
+                                               : own + QLatin1Char(' ') + m_said;
+    // Qt tells assistive technology of the change itself.
+    if (field->accessibleDescription() != described) field->setAccessibleDescription(described);
+}
+
+void TextEntry::inkPlacedLine() {
+    QLabel* line = m_placed;
+    if (!line) return;
+    const QPalette ground = line->parentWidget() ? line->parentWidget()->palette() : QPalette();
+    const QColor ink = legibleSecondaryInk(ground);
+    if (line->palette().color(QPalette::WindowText) == ink) return;
+    QPalette own = line->palette();
+    own.setColor(QPalette::WindowText, ink);
+    line->setPalette(own);
 }
 
 void TextEntry::showLine() {
@@ -204,6 +241,10 @@ void TextEntry::showLine() {
 }
 
 bool TextEntry::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_placed &&
+        (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange ||
+         event->type() == QEvent::ParentChange))
+        inkPlacedLine();
     if (watched == m_field) {
         switch (event->type()) {
         case QEvent::FocusOut:
@@ -346,15 +387,8 @@ public:
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier) return false;
         if (!m_unsaved || !m_unsaved()) return false;
-        Alert alert;
-        alert.message = QStringLiteral("Discard what you typed?");
-        alert.informativeText = QStringLiteral("The text you typed has not been saved.");
-        alert.buttons = {QStringLiteral("Discard"), QStringLiteral("Keep Editing")};
-        alert.defaultButton = 1;
-        alert.warning = true;
-        const bool discard = Dialogs::shared().runAlert(alert) == 0;
         Q_UNUSED(watched);
-        return !discard;
+        return !askToDiscardTyping();
     }
 
 private:
@@ -362,6 +396,16 @@ private:
 };
 
 } // namespace
+
+bool askToDiscardTyping() {
+    Alert alert;
+    alert.message = QStringLiteral("Discard what you typed?");
+    alert.informativeText = QStringLiteral("The text you typed has not been saved.");
+    alert.buttons = {QStringLiteral("Discard"), QStringLiteral("Keep Editing")};
+    alert.defaultButton = 1;
+    alert.warning = true;
+    return Dialogs::shared().runAlert(alert) == 0;
+}
 
 void askBeforeEscapeDiscards(QDialog* dialog, std::function<bool()> unsaved) {
     new EscapeQuestion(dialog, std::move(unsaved));

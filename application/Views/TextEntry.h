@@ -8,11 +8,13 @@
 // keeps its start. Either way the field says so under itself before anything
 // is saved, in words a person counts by (characters, not UTF-16 units).
 //
-// One line field is held by TextEntry::name (or text), through a validator,
+// One line field is held by TextEntry::name (or line, text), through a validator,
 // which sees every way text gets in: typing, pasting, dropping, the middle
 // button and input methods. A note is typed into a NoteEditor. What the
 // field says shows in a line floating under it while it has the focus, or in
-// a line the caller lays out under it (placeLine).
+// a line the caller lays out under it (placeLine), and is the field's
+// accessible description while it holds, so a screen reader tells it with
+// the field.
 
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -25,11 +27,29 @@ class QLineEdit;
 
 namespace tessik {
 
+// The bounds of fields that hold other text than names and notes, in UTF-16
+// units: each well past what the text is for, and short enough that a line
+// field, which lays its whole text out again at every repaint (the cursor's
+// blink included), stays quick at its bound.
+namespace FieldBound {
+// What a person searches for: a few words.
+inline constexpr qsizetype search = 256;
+// A colour's CSS text: "color(display-p3 …)" with long fractions and spaces.
+inline constexpr qsizetype color = 256;
+// A web address: what browsers and servers commonly take.
+inline constexpr qsizetype address = 2048;
+// A copy format's template: several lines of code around its tokens.
+inline constexpr qsizetype formatTemplate = 4096;
+} // namespace FieldBound
+
 class TextEntry final : public QObject {
     Q_OBJECT
 public:
     // A name: one line, NameBound::maximumLength.
     static TextEntry* name(QLineEdit* field);
+    // Other text on one line (a search, a colour, an address): held as a
+    // name is, at most `most` units; `noun` names it in what it says.
+    static TextEntry* line(QLineEdit* field, qsizetype most, const QString& noun);
     // Other text in one line field (a format's template): valid, its line
     // breaks kept, at most `most` units; `noun` names it in what it says.
     static TextEntry* text(QLineEdit* field, qsizetype most, const QString& noun);
@@ -51,6 +71,9 @@ public:
     QString take(const QString& inserted, qsizetype room);
     // Says nothing any more.
     void clear();
+    // What the field's owner says of it (a problem with what it holds):
+    // told with the field, before what the entry says.
+    void setOwnDescription(const QString& description);
 
     qsizetype most() const { return m_most; }
 
@@ -65,6 +88,10 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void say(const QString& text);
     void showLine();
+    // The field's accessible description: its own, and what it says now.
+    void describe();
+    // The placed line's ink: legible on its ground in any palette.
+    void inkPlacedLine();
     QString fit(const QString& inserted, qsizetype room, bool speak);
     // For a line field: the edit Qt made, held to the rule (the validator);
     // false refuses it.
@@ -75,8 +102,9 @@ private:
     qsizetype m_most;
     QString m_noun;
     QString m_said;
-    QString m_before; // a line field's text before the edit being validated
-    QString m_fixed;  // what the validator last put in place of an edit
+    QString m_before;         // a line field's text before the edit being validated
+    QString m_fixed;          // what the validator last put in place of an edit
+    QString m_ownDescription; // the field's accessible description before it said anything
     QPointer<QLabel> m_placed;
     QPointer<QLabel> m_floating;
     friend class EntryValidator;
@@ -102,6 +130,10 @@ private:
     qsizetype room() const;
     TextEntry* m_entry;
 };
+
+// Asks whether to throw away typing not saved yet; true for "Discard"
+// ("Keep Editing" is the default, and what Escape or closing chooses).
+bool askToDiscardTyping();
 
 // Escape in the dialog, while `unsaved` says its fields hold typing not
 // saved yet, first asks whether to throw that typing away ("Keep Editing"

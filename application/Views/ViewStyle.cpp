@@ -1,4 +1,5 @@
 #include "Views/ViewStyle.h"
+#include "Views/LegibleInk.h"
 
 #include "Contrast/Contrast.h"
 
@@ -61,6 +62,25 @@ double contrastRatio(const QColor& first, const QColor& second) {
         return ColorValue::sRGB(rgb.redF(), rgb.greenF(), rgb.blueF());
     };
     return WCAG::ratio(value(first), value(second));
+}
+
+QColor legibleSecondaryInk(const QPalette& palette) {
+    // A margin over 4.5:1, so rounding of the channels never takes it under.
+    constexpr double wanted = 4.6;
+    const QColor window = palette.color(QPalette::Window).toRgb();
+    const QColor text = palette.color(QPalette::WindowText).toRgb();
+    const QColor muted = secondaryInk(palette).toRgb();
+    const auto mix = [](const QColor& from, const QColor& to, double t) {
+        return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
+                                float(from.greenF() + (to.greenF() - from.greenF()) * t),
+                                float(from.blueF() + (to.blueF() - from.blueF()) * t));
+    };
+    const QColor laid = mix(window, muted, muted.alphaF());
+    for (int step = 0; step <= 20; ++step) {
+        const QColor ink = mix(laid, text, step / 20.0);
+        if (contrastRatio(ink, window) >= wanted) return ink;
+    }
+    return text;
 }
 
 QColor controlEdgeInk(const QPalette& palette) {

@@ -12,6 +12,8 @@
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"
 #include "State/Library.h"
+#include "Platform/FakeWorkspace.h"
+#include "Foundation/ManualClock.h"
 
 #include <QTemporaryDir>
 #include <memory>

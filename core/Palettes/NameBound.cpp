@@ -1,4 +1,5 @@
 #include "Palettes/NameBound.h"
+#include "Palettes/EnteredText.h"
 
 #include "Formats/ColorFormat.h"
 #include "Palettes/Palette.h"
@@ -26,9 +27,9 @@ bool heldAsIs(QStringView text, qsizetype most, bool oneLine) {
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t u = units[i];
-        if (u >= 0x20 && u < 0x85) continue;
-        if (u < 0x20 || u == 0x85 || u == 0x2028 || u == 0x2029) {
-            if (oneLine && isLineBreak(u)) return false;
+        if (u >= 0x20 && u < 0x7F) continue;
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029) {
+            if (oneLine && (isLineBreak(u) || ValidUnicode::isNameControl(u))) return false;
             continue;
         }
         if (u < 0xD800 || u > 0xDFFF) continue;
@@ -62,6 +63,8 @@ Held held(const QString& text, qsizetype most, bool oneLine) {
             out.append(QChar(units[++i]));
         } else if (u >= 0xD800 && u <= 0xDFFF) {
             out.append(QChar(QChar::ReplacementCharacter));
+        } else if (oneLine && ValidUnicode::isNameControl(u)) {
+            continue;
         } else if (oneLine && isLineBreak(u)) {
             // A CR LF pair is one break, and one space.
             if (u == 0x0D && i + 1 < size && units[i + 1] == 0x0A) ++i;
@@ -100,6 +103,28 @@ QString cutNote(const QString& note, qsizetype most, bool* wasCut) {
     Held kept = held(note, most, false);
     if (wasCut) *wasCut = kept.cut;
     return std::move(kept.text);
+}
+
+namespace {
+
+QString trimmedWhiteSpace(const QString& text) {
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text.at(start).isSpace())
+        ++start;
+    while (end > start && text.at(end - 1).isSpace())
+        --end;
+    return start == 0 && end == text.size() ? text : text.sliced(start, end - start);
+}
+
+} // namespace
+
+QString entered(const QString& text, qsizetype most) {
+    return trimmedWhiteSpace(cut(text, most));
+}
+
+QString enteredNote(const QString& text, qsizetype most) {
+    return trimmedWhiteSpace(cutNote(text, most));
 }
 
 bool bound(QString& name) {

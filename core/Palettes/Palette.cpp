@@ -290,6 +290,8 @@ bool Palette::operator==(const Palette& other) const {
 
 QList<Swatch> Palette::allSwatches() const {
     QList<Swatch> result;
+    // Grown once: a page of 200,000 colours copied each swatch again at every growth.
+    result.reserve(totalCount());
     forEachSwatch([&](const Swatch& s) { result.append(s); });
     return result;
 }

@@ -31,6 +31,7 @@
 #include "Views/ViewAsMenu.h"
 #include "Views/ViewStyle.h"
 #include "support/Artifacts.h"
+#include "Platform/FakeWorkspace.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -11,7 +11,7 @@ tessik="${1:?usage: app_bad_data.sh <path of tessik>}"
 require_tools python3
 make_scratch
 
-fail() { echo "FAIL [$case_name]: $*"; failures=$((failures + 1)); }
+fail_case() { echo "FAIL [$case_name]: $*"; failures=$((failures + 1)); }
 
 good_id="0C3D5A36-5F2E-4B7B-9C7E-1A2B3C4D5E6F"
 good_palette='{"id": "'"$good_id"'", "name": "Good", "swatches": [{"color": {"alpha": 1, "lb": 0, "lg": 0, "lr": 1, "source": "sRGB"}, "name": "Red"}]}'
@@ -42,19 +42,19 @@ run_app() {
   wait_for 20 socket_ready
   local code=0
   timeout 30 "$tessik" >>"$log.second" 2>&1 || code=$?
-  [ "$code" -eq 0 ] || fail "the app did not finish starting (a second launch ended with $code)"
+  [ "$code" -eq 0 ] || fail_case "the app did not finish starting (a second launch ended with $code)"
   local line
   for line in "$@"; do wait_for 60 grep -qF -- "$line" "$log"; done
   kill -TERM "$app_pid" 2>/dev/null
   wait "$app_pid" 2>/dev/null
   app_pid=""
-  cmp -s "$root/good-before.json" "$data/palettes/$good_id.json" || fail "the good palette file changed or went"
+  cmp -s "$root/good-before.json" "$data/palettes/$good_id.json" || fail_case "the good palette file changed or went"
 }
 
-logged() { grep -qF -- "$1" "$log" || fail "no log line with '$1'"; }
+logged() { grep -qF -- "$1" "$log" || fail_case "no log line with '$1'"; }
 
 prefs_kept() {
-  [ "$(pref historyLimit)" = "57" ] || fail "the history size preference was lost"
+  [ "$(pref historyLimit)" = "57" ] || fail_case "the history size preference was lost"
 }
 
 new_case fifo-history
@@ -74,7 +74,7 @@ rm "$prefs"
 mkfifo "$prefs"
 run_app "app.tessik.json (not a regular file); moved aside"
 logged "app.tessik.json (not a regular file); moved aside"
-[ -p "$(ls -d "$prefs".unreadable-* | head -n 1)" ] || fail "the FIFO was not moved aside"
+[ -p "$(ls -d "$prefs".unreadable-* | head -n 1)" ] || fail_case "the FIFO was not moved aside"
 
 new_case zero-palette-and-history
 ln -s /dev/zero "$data/palettes/zero.json"
@@ -96,8 +96,8 @@ cp "$prefs" "$root/damaged-before"
 run_app "moved aside"
 logged "moved aside"
 aside="$(ls "$prefs".unreadable-* 2>/dev/null | head -n 1)"
-if [ -z "$aside" ]; then fail "the damaged preferences were not kept"; else
-  cmp -s "$aside" "$root/damaged-before" || fail "the kept preferences differ from the damaged file"
+if [ -z "$aside" ]; then fail_case "the damaged preferences were not kept"; else
+  cmp -s "$aside" "$root/damaged-before" || fail_case "the kept preferences differ from the damaged file"
 fi
 
 new_case leftover-temporary-files
@@ -112,9 +112,9 @@ run_app "Removed the temporary file $data/history.json.tessik-save-Ab12Cd" "Remo
 logged "Removed the temporary file $data/history.json.tessik-save-Ab12Cd"
 logged "Removed the temporary file $data/palettes/$good_id.json.tessik-save-Zz99Yy"
 [ ! -e "$data/history.json.tessik-save-Ab12Cd" ] && [ ! -e "$data/palettes/$good_id.json.tessik-save-Zz99Yy" ] ||
-  fail "leftovers remain"
+  fail_case "leftovers remain"
 for mine in notes.txt history.json.backup formats.json.old123 "palettes/$good_id.json.Zz99Yy"; do
-  [ -e "$data/$mine" ] || fail "$mine, not ours, was removed"
+  [ -e "$data/$mine" ] || fail_case "$mine, not ours, was removed"
 done
 prefs_kept
 
@@ -122,8 +122,8 @@ prefs_kept
 case_name="command line"
 code=0
 err="$("$tessik" 'not a url' 2>&1 >/dev/null)" || code=$?
-[ "$code" -eq 2 ] || fail "text that is no tessik: URL ended with $code"
-case "$err" in *"not a tessik: URL"*) ;; *) fail "no message for text that is no URL: '$err'" ;; esac
+[ "$code" -eq 2 ] || fail_case "text that is no tessik: URL ended with $code"
+case "$err" in *"not a tessik: URL"*) ;; *) fail_case "no message for text that is no URL: '$err'" ;; esac
 
 if [ "$failures" -gt 0 ]; then
   for f in "$root"/*/app.log; do echo "--- $f"; cat "$f"; done

@@ -64,8 +64,8 @@ else
 fi
 
 # Both on the loaded library: the list holds every stored palette and the posted one.
-listed() { [ "$(bridge GET /palettes | python3 -c 'import json, sys; print(len(json.load(sys.stdin)))')" = 81 ]; }
-wait_for 20 listed || fail "the palette list does not hold the 80 stored palettes and the posted one"
+all_listed() { [ "$(bridge GET /palettes | python3 -c 'import json, sys; print(len(json.load(sys.stdin)))')" = 81 ]; }
+wait_for 20 all_listed || fail "the palette list does not hold the 80 stored palettes and the posted one"
 quit_app "with the big library"
 python3 - "$TESSIK_DATA_DIR/palettes" "$target" <<'PY' || fail "the URL command's colour or the posted palette is not on disk"
 import glob, json, sys

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Whole-program check of what a later launch tells the user who clicked a
+# Whole-program check of what a later launch_and_time tells the user who clicked a
 # link: a link over 64 KB, and a running program that takes the link but
-# never answers (stopped with SIGSTOP). Each launch shows a notice of its own
+# never answers (stopped with SIGSTOP). Each launch_and_time shows a notice of its own
 # (a window titled Tessik) within seconds, which stays until it is closed,
-# and says it on standard error; the launch itself ends at once. The
+# and says it on standard error; the launch_and_time itself ends at once. The
 # too-long link is refused (exit 2) and never reaches the program; the
 # handed-over one is no failure (exit 0) and is carried out once the program
 # runs again. Five links clicked at once while the program is stopped give
@@ -32,9 +32,9 @@ app_pid=$!
 wait_for 20 socket_ready || { echo "FAIL: the app did not start listening"; cat "$root/app.log"; exit 1; }
 
 # Launches URL on the display and reads its output to the end, which comes
-# when the launch ends: it does not wait on its notice, nor does the notice
+# when the launch_and_time ends: it does not wait on its notice, nor does the notice
 # hold its output open. Sets `status` and `launched` (seconds).
-launch() { # launch NAME URL
+launch_and_time() { # launch_and_time NAME URL
   launched="$(date +%s.%N)"
   local out
   out="$(timeout 30 "$tessik" "$2" 2>&1)"
@@ -51,7 +51,7 @@ notice_shown() { # notice_shown NAME
     cat "$root/$1.out"
     return 1
   fi
-  echo "$1: the launch ended with $status; its notice was on screen $(awk -v a="$launched" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }') s after the launch began"
+  echo "$1: the launch_and_time ended with $status; its notice was on screen $(awk -v a="$launched" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }') s after the launch_and_time began"
   settled_shot "$notice" "$artifacts/launch-$1.png"
   # A key pressed as the window is being activated may come before the
   # notice has the keyboard: pressed again until the notice goes.
@@ -65,7 +65,7 @@ notice_shown() { # notice_shown NAME
 }
 
 # A link of 70,000 bytes: refused, and never reaches the program.
-launch long "tessik://color/%23ff8800?name=$(head -c 70000 /dev/zero | tr '\0' a)"
+launch_and_time long "tessik://color/%23ff8800?name=$(head -c 70000 /dev/zero | tr '\0' a)"
 [ "$status" -eq 2 ] || fail "long: exit $status, expected 2"
 grep -q 'longer than 64 KB' "$root/long.out" || fail "long: standard error says '$(cat "$root/long.out")'"
 notice_shown long
@@ -74,7 +74,7 @@ notice_shown long
 # The program stops; a link is handed over and gets no answer. That is no
 # failure: the program carries it out once it runs again.
 kill -STOP "$app_pid"
-launch stopped "tessik://color/%2300ff88"
+launch_and_time stopped "tessik://color/%2300ff88"
 [ "$status" -eq 0 ] || fail "stopped: exit $status, expected 0"
 grep -q 'handed over, the running Tessik is not answering' "$root/stopped.out" ||
   fail "stopped: standard error says '$(cat "$root/stopped.out")'"
@@ -84,7 +84,7 @@ kill -CONT "$app_pid"
 wait_for 20 logged_at_least 'handling tessik://color/%2300ff88' 1 ||
   fail "the link handed over was not carried out once the program ran again"
 
-# Five links at once while the program is stopped: every launch ends with 0,
+# Five links at once while the program is stopped: every launch_and_time ends with 0,
 # one notice tells of all five (the notices are the launches' own processes,
 # which outlive them), and it goes once the program runs again and has
 # carried the links out.
@@ -97,7 +97,7 @@ done
 for launched_pid in "${launches[@]}"; do
   wait "$launched_pid"
   status=$?
-  [ "$status" -eq 0 ] || fail "five: a launch ended with $status, expected 0"
+  [ "$status" -eq 0 ] || fail "five: a launch_and_time ended with $status, expected 0"
 done
 notice_processes() { pgrep -f -- 'tessik://color/%23ff00a' | grep -c .; }
 echo "five: $(notice_processes) notice process(es) for five links"

@@ -22,8 +22,7 @@ json.dump(palette, open(sys.argv[1], "w"))
 PY
 cp -a "$moved" "$data"
 
-told_back() { grep -qF "told the user that the library folder is back in $data" "$root/app.log"; }
-wait_for 30 told_back || fail "the copy in the folder's place was not told as the library back"
+wait_for 30 told_folder_back || fail "the copy in the folder's place was not told as the library back"
 made_away_written() { [ -n "$(file_of "Made away")" ]; }
 wait_for 90 made_away_written || fail "the palette made while away was not written into the copy"
 kept_both() { grep -qF "told the user that both versions were kept" "$root/app.log"; }

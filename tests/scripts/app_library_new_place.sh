@@ -21,8 +21,7 @@ data="$moved"
 start_app_with_bridge
 all_back() { listed_is "Edited:2 Kept:1 Made away:1"; }
 wait_for 20 all_back || fail "the edits made while away did not come back: $(listed)"
-told_back() { grep -F "told the user about changes an earlier run could not save" "$root/app.log" | grep -qF "on disk now"; }
-wait_for 20 told_back || fail "the user was not told the edits are back and on disk"
+wait_for 20 told_edits_back || fail "the user was not told the edits are back and on disk"
 on_disk() { [ "$(swatches "$moved/palettes/$id.json")" = 2 ] && [ -n "$(file_of "Made away")" ]; }
 wait_for 30 on_disk || fail "the edits are not in the folder's files"
 gone() { [ ! -e "$kept" ]; }

@@ -39,8 +39,7 @@ stray="$(find "$data" -type f | wc -l)"
 # Back in its place, the folder gets every edit.
 rm -rf "$data"
 mv "$root/synced-data" "$data"
-told_back() { grep -qF "told the user that the library folder is back in $data" "$root/app.log"; }
-wait_for 10 told_back || fail "the return was not told"
+wait_for 10 told_folder_back || fail "the return was not told"
 timeout 20 "$tessik" "tessik://color/%23abcdef?palette=$id" || fail "the URL command after the return was not delivered"
 edited_has_three() { [ "$(swatches "$data/palettes/$id.json")" = 3 ]; }
 wait_for 30 edited_has_three || fail "Edited's file did not get the colours: $(swatches "$data/palettes/$id.json")"

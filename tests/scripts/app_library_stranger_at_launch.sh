@@ -33,8 +33,7 @@ written="$(find "$data" -mindepth 1 ! -path "$data/palettes")"
 # The library back in its place takes every edit.
 rm -rf "$data"
 mv "$moved" "$data"
-told_back() { grep -qF "told the user that the library folder is back in $data" "$root/app.log"; }
-wait_for 30 told_back || fail "the library's return was not told"
+wait_for 30 told_folder_back || fail "the library's return was not told"
 on_disk() { [ "$(swatches "$data/palettes/$id.json")" = 2 ] && [ -n "$(file_of "Made away")" ]; }
 wait_for 90 on_disk || fail "the kept edits did not land in the library"
 quit_app

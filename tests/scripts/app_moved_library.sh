@@ -57,8 +57,7 @@ listed_is "Moved:2" || fail "the colour is not in the running program's library:
 
 # Put back, the folder is told to be in its place again, and saves land there.
 mv "$root/synced/data" "$data"
-told_back() { grep -qF "told the user that the library folder is back in $data" "$root/app.log"; }
-wait_for 10 told_back || fail "the return was not told"
+wait_for 10 told_folder_back || fail "the return was not told"
 timeout 20 "$tessik" "tessik://color/%23abcdef?palette=$id" || fail "the URL command after the return was not delivered"
 has_three() { [ "$(swatches "$data/palettes/$id.json")" = 3 ]; }
 wait_for 90 has_three || fail "the palette's file did not get the colours: $(swatches "$data/palettes/$id.json")"

@@ -110,7 +110,7 @@ wait_for 10 marker_gone || fail "the note stayed after it was told"
 quit_app
 
 # --- 3. What came back from an earlier recovery file is not told as lost
-told_back() { log_count "told the user about changes an earlier run could not save"; }
+edits_back_count() { log_count "told the user about changes an earlier run could not save"; }
 for later in no yes; do
   mv "$root/away/brand.json" "$target" # the palette's file loads
   launch
@@ -136,7 +136,7 @@ for later in no yes; do
   mv "$root/earlier.json" "$data/recovery.json"
   mv "$root/away/brand.json" "$target"
   lost=$(log_count "told the user what the last forced quit lost")
-  before=$(told_back)
+  before=$(edits_back_count)
   launch
   wait_for 15 logged_at_least "told the user about changes an earlier run could not save" $((before + 1)) ||
     fail "the next launch told nothing (later edit: $later)"

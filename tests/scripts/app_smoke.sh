@@ -14,9 +14,6 @@ make_scratch
 isolate_app_home "$root"
 palettes="$TESSIK_DATA_DIR/palettes"
 
-swatches() { # swatches FILE -> number of top-level swatches
-  python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))["swatches"]))' "$1"
-}
 
 starter_written() { compgen -G "$palettes/*.json" >/dev/null; }
 

@@ -55,3 +55,36 @@ printf 'int Panel::f() {\n    return\n        busyForTesting();\n}\nauto g = &Pa
 expect 1 "a call on a line of its own is named" "core/Use.cpp:3"
 grep -qF "core/Use.cpp:5" err || { echo "FAIL: taking the address was not named"; cat err; exit 1; }
 echo "ok: taking its address is named"
+
+# The other way: what only the tests reach must say so.
+rm -f core/Use.cpp
+cat > application/Views/Meter.h <<'H'
+class Meter : public QObject {
+    Q_OBJECT
+public:
+    int level() const;
+    void paintEvent(QPaintEvent* event) override;
+    int peakForTesting() const;
+signals:
+    void levelChanged(int level);
+    void peaked();
+};
+H
+cat > application/Views/Meter.cpp <<'C'
+#include "Meter.h"
+int Meter::level() const { return 1; }
+void Meter::paintEvent(QPaintEvent*) { emit levelChanged(level()); emit peaked(); }
+void show(Meter& meter) { QObject::connect(&meter, &Meter::peaked, [] {}); }
+C
+cat > tests/MeterTest.cpp <<'T'
+void test() { Meter m; m.paintEvent(nullptr); QSignalSpy s(&m, &Meter::peaked); m.peakForTesting(); }
+T
+expect 0 "what the program reaches, overrides and marked functions pass"
+
+printf 'void more() { Meter m; m.level(); }\n' >> tests/MeterTest.cpp
+sed -i 's/^void Meter::paintEvent(QPaintEvent\*) { emit levelChanged(level());/void Meter::paintEvent(QPaintEvent*) { emit levelChanged(1);/' application/Views/Meter.cpp
+expect 1 "a function only the tests call is named" "Meter.h:4: only the tests reach the function level"
+
+sed -i 's/emit levelChanged(1);/emit levelChanged(level());/' application/Views/Meter.cpp
+printf 'void spy() { Meter m; QSignalSpy s(&m, &Meter::levelChanged); }\n' >> tests/MeterTest.cpp
+expect 1 "a signal only the tests connect to is named" "only the tests connect to the signal levelChanged"

@@ -90,7 +90,6 @@ tile_shown() { # tile_shown HEX
     "$py" "$scripts_dir/screen_colour.py" "$root/sheet.png" "$1" --min-pixels 800 >/dev/null
 }
 no_sheet() { ! find_sheet; }
-active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 # Return makes the palette once the colours asked for are there.
 made_palette() { # made_palette COUNT
   xdotool windowactivate "$sheet" 2>/dev/null

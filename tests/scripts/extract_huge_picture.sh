@@ -12,7 +12,6 @@ set -uo pipefail
 tessik="${1:?usage: extract_huge_picture.sh <path of tessik>}"
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 begin_window_check xdotool xclip convert python3
-clip_pid=""
 before_cleanup() { [ -n "$clip_pid" ] && kill "$clip_pid" 2>/dev/null; }
 
 huge="$root/huge.png"
@@ -48,27 +47,18 @@ start_app_with_starter_palette
 # The program's processor time so far, in clock ticks.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
 tick=$(getconf CLK_TCK)
-on_clipboard() { xclip -selection clipboard -o -t TARGETS 2>/dev/null | grep -qx 'image/png'; }
-put_on_clipboard() { # put_on_clipboard FILE
-  [ -n "$clip_pid" ] && kill "$clip_pid" 2>/dev/null
-  xclip -quiet -selection clipboard -t image/png -i -loops 0 "$1" >/dev/null 2>&1 &
-  clip_pid=$!
-  wait_for 5 on_clipboard
-}
-active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$sheet" ]; }
 no_sheet() { ! titled "New Palette" >/dev/null; }
 open_sheet() {
-  timeout 10 "$tessik" "tessik://extract" || fail "forwarding the extract URL failed"
-  wait_for 15 find_sheet || { fail "the extract URL opened no sheet"; tail -n 40 "$root/app.log"; exit 1; }
+  open_extract_sheet
   xdotool windowactivate --sync "$sheet" 2>/dev/null
-  wait_for 5 active || fail "the sheet did not become active"
+  wait_for 5 sheet_active || fail "the sheet did not become active"
 }
 # The decode is under way once the program has spent half a second of
 # processor time since the paste (an idle program spends next to none).
 busy_since() { [ $(($(cpu_ticks) - $1)) -ge $((tick / 2)) ]; }
 
 open_sheet
-put_on_clipboard "$huge" || fail "the huge PNG is not on the clipboard"
+put_on_clipboard image/png "$huge" || fail "the huge PNG is not on the clipboard"
 from="$(cpu_ticks)"
 xdotool key --clearmodifiers ctrl+v
 wait_for 30 busy_since "$from" || fail "the pasted PNG was not being decoded"
@@ -85,10 +75,9 @@ still_alive "after Escape during the decode"
 
 # A small picture pasted next is taken and makes its palette.
 open_sheet
-put_on_clipboard "$small" || fail "the small PNG is not on the clipboard"
+put_on_clipboard image/png "$small" || fail "the small PNG is not on the clipboard"
 xdotool key --clearmodifiers ctrl+v
-created() { xdotool key Return 2>/dev/null; [ "$(palette_files)" -gt "$before" ]; }
-wait_for 20 created || fail "the small picture pasted after made no palette"
+wait_for 20 sheet_created || fail "the small picture pasted after made no palette"
 palette_of_bands "Pasted image" || fail "the new palette is not the small picture's colours"
 
 quit_app

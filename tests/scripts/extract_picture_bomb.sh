@@ -12,7 +12,6 @@ set -uo pipefail
 tessik="${1:?usage: extract_picture_bomb.sh <path of tessik>}"
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 begin_window_check xdotool xclip convert import python3
-clip_pid=""
 before_cleanup() { [ -n "$clip_pid" ] && kill "$clip_pid" 2>/dev/null; }
 
 bomb="$root/shapes.svgz"
@@ -54,20 +53,11 @@ idle_a_while() {
   after="$(cpu_ticks)" || return 1
   [ -n "$before" ] && [ -n "$after" ] && [ $((after - before)) -le 2 ]
 }
-on_clipboard() { xclip -selection clipboard -o -t TARGETS 2>/dev/null | grep -qx "$1"; }
-put_on_clipboard() { # put_on_clipboard FILE TYPE
-  [ -n "$clip_pid" ] && kill "$clip_pid" 2>/dev/null
-  xclip -quiet -selection clipboard -t "$2" -i -loops 0 "$1" >/dev/null 2>&1 &
-  clip_pid=$!
-  wait_for 5 on_clipboard "$2"
-}
-active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$sheet" ]; }
 no_sheet() { ! titled "New Palette" >/dev/null; }
 open_sheet() {
-  timeout 10 "$tessik" "tessik://extract" || fail "forwarding the extract URL failed"
-  wait_for 15 find_sheet || { fail "the extract URL opened no sheet"; tail -n 40 "$root/app.log"; exit 1; }
+  open_extract_sheet
   xdotool windowactivate --sync "$sheet" 2>/dev/null
-  wait_for 5 active || fail "the sheet did not become active"
+  wait_for 5 sheet_active || fail "the sheet did not become active"
 }
 
 open_sheet
@@ -75,7 +65,7 @@ wait_for 60 idle_a_while || fail "the program did not settle after the sheet ope
 base_kb="$(memory_kb VmRSS)"
 echo "resident before the paste: $base_kb kB"
 settled_picture "$sheet" "$root/before.ppm"
-put_on_clipboard "$bomb" image/svg+xml || fail "the drawing is not on the clipboard"
+put_on_clipboard image/svg+xml "$bomb" || fail "the drawing is not on the clipboard"
 xdotool key --clearmodifiers ctrl+v
 # The sheet answers the paste: it shows it is working, or why it refuses.
 wait_for 30 picture_differs "$sheet" "$root/before.ppm" || fail "the paste changed nothing in the sheet"
@@ -92,7 +82,7 @@ still_alive "after Escape with the drawing pasted"
 
 # A small picture pasted next is taken and makes its palette.
 open_sheet
-put_on_clipboard "$small" image/png || fail "the small PNG is not on the clipboard"
+put_on_clipboard image/png "$small" || fail "the small PNG is not on the clipboard"
 xdotool key --clearmodifiers ctrl+v
 created() { xdotool key Return 2>/dev/null; [ "$(palette_files)" -gt "$before" ]; }
 wait_for 20 created || fail "the small picture pasted after made no palette"

@@ -11,7 +11,6 @@ tessik="${1:?usage: extract_sheet_paste.sh <path of tessik>}"
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 begin_window_check xdotool xprop xclip convert import python3
 make_artifacts_dir
-clip_pid=""
 before_cleanup() { [ -n "$clip_pid" ] && kill "$clip_pid" 2>/dev/null; }
 
 image="$root/bands.png"
@@ -22,32 +21,20 @@ app_pid=$!
 wait_for 20 socket_ready || { fail "the program did not start"; cat "$root/app.log"; exit 1; }
 wait_for_starter_palette
 
-timeout 10 "$tessik" "tessik://extract" || fail "forwarding the extract URL failed"
-wait_for 15 find_sheet || { fail "the extract URL opened no sheet"; cat "$root/app.log"; exit 1; }
+open_extract_sheet
 
 # The picture's bytes on the clipboard, held by another program. Another
 # program may take the clipboard meanwhile: put it back and paste again.
-on_clipboard() { xclip -selection clipboard -o -t TARGETS 2>/dev/null | grep -qx 'image/png'; }
-put_on_clipboard() {
-  [ -n "$clip_pid" ] && kill "$clip_pid" 2>/dev/null
-  xclip -quiet -selection clipboard -t image/png -i -loops 0 "$image" >/dev/null 2>&1 &
-  clip_pid=$!
-  wait_for 3 on_clipboard
-}
-sheet_active() { active_is "$sheet"; }
-# Return creates the palette once the colours are there (the button is
-# disabled until then).
-created() { xdotool key Return 2>/dev/null; [ "$(palette_files)" -gt "$before" ]; }
 pasted=""
 for attempt in 1 2 3 4 5; do
-  on_clipboard || put_on_clipboard || continue
+  on_clipboard || put_on_clipboard image/png "$image" || continue
   xdotool windowactivate --sync "$sheet" 2>/dev/null
   wait_for 5 sheet_active || continue
   settled_picture "$sheet" "$root/sheet.ppm"
   xdotool key --clearmodifiers ctrl+v
   # The picture shown once it is decoded.
   wait_for 10 picture_differs "$sheet" "$root/sheet.ppm" && settled_shot root "$artifacts/extract-sheet-paste.png"
-  wait_for 10 created && { pasted=1; break; }
+  wait_for 10 sheet_created && { pasted=1; break; }
 done
 [ -n "$pasted" ] || { fail "the pasted picture made no palette"; cat "$root/app.log"; }
 

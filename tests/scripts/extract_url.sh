@@ -53,24 +53,12 @@ site_port 10 "fixture server"
 
 start_app_with_starter_palette
 
-timeout 10 "$tessik" "tessik://extract?url=http://127.0.0.1:$port/page.html" || fail "forwarding the extract URL failed"
-# The window titled exactly so (a search by name also matches its transient parent).
-wait_for 10 find_sheet || { fail "the extract URL opened no sheet"; cat "$root/app.log"; exit 1; }
+open_extract_sheet "http://127.0.0.1:$port/page.html"
 
 asked() { grep -qx "/page.html" "$root/requests.log" && grep -qx "/style.css" "$root/requests.log" && grep -qx "/more.css" "$root/requests.log"; }
 wait_for 20 asked || fail "the page and its stylesheets were not all requested: $(tr '\n' ' ' <"$root/requests.log" 2>/dev/null)"
 
-shots=0
-created() {
-  # The screen as the first Return goes in (the sheet), and after the last
-  # (the new palette's page).
-  shots=$((shots + 1))
-  if [ "$shots" -eq 1 ]; then import -window root "$artifacts/extract-program-website-sheet.png"; else import -window root "$artifacts/extract-program-website.png"; fi
-  xdotool windowactivate "$sheet" 2>/dev/null
-  xdotool key Return 2>/dev/null
-  [ "$(palette_files)" -gt "$before" ]
-}
-wait_for 30 created || fail "Create Palette wrote no palette"
+wait_for 30 sheet_created extract-program-website || fail "Create Palette wrote no palette"
 
 site_palette_holds e63946 1d3557 || fail "the new palette is not the page's colours"
 

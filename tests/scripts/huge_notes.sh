@@ -77,7 +77,6 @@ swatch_start="$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))[
 # they are: a drag from the first flag to the line's start and Ctrl+C copy
 # the line's start; the context menu's Select All, then its Copy, copy all
 # the card shows (the note's start and an ellipsis).
-clipboard() { xclip -selection clipboard -o 2>/dev/null; }
 clipboard_starts() { # clipboard_starts LENGTH: the clipboard holds the note's first LENGTH characters, or more of it
   "$py" - "$(clipboard)" "$swatch_start" "$1" <<'PY'
 import sys

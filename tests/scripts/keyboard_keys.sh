@@ -24,7 +24,6 @@ mkdir -p "$artifacts"
 
 # Two pictures alike to the pixel (their PNG files differ by the time they were made).
 same_picture() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)" = "0" ]; }
-keys() { xdotool key --delay 80 "$@"; }
 activate() { # activate WINDOW
   xdotool windowactivate --sync "$1" 2>/dev/null
   wait_for 10 active_is "$1" || fail "window $1 did not become active"

@@ -37,7 +37,7 @@ PY
 shown() { titled "$1" >/dev/null; }
 gone() { ! titled "$1" >/dev/null; }
 command_url() { timeout 10 "$tessik" "$1" >>"$root/app.log" 2>&1 || fail "forwarding $1 failed"; }
-shot() { import -window root "$artifacts/library-after-extract-$1.png" 2>/dev/null; }
+screen_shot() { import -window root "$artifacts/library-after-extract-$1.png" 2>/dev/null; }
 
 "$tessik" >"$root/app.log" 2>&1 &
 app_pid=$!
@@ -74,8 +74,8 @@ round() {
   command_url "tessik://palette/$brand"
   wait_for 15 shown Tessik || { fail "$name: the palette URL showed no library window"; return; }
   library="$(titled Tessik)"
-  wait_for 20 found_twice E63946 || { fail "$name: no Crimson tile on screen"; shot "$name-no-tile"; return; }
-  shot "$name"
+  wait_for 20 found_twice E63946 || { fail "$name: no Crimson tile on screen"; screen_shot "$name-no-tile"; return; }
+  screen_shot "$name"
   if [ "$sheet_end" = open ]; then
     # The sheet still stands over its window, in sight, and keeps it: the
     # click goes nowhere, by design. It is closed, and the click follows.
@@ -88,14 +88,14 @@ round() {
   xdotool key ctrl+c
   if ! wait_for 5 clipboard_has E63946; then
     fail "$name: a click on the Crimson tile selected nothing (copy holds '$(clipboard)'; active: $(xdotool getactivewindow getwindowname 2>/dev/null))"
-    shot "$name-click-ignored"
+    screen_shot "$name-click-ignored"
   fi
   # One click on the Other row of the sidebar opens that palette: its Violet tile shows.
   read -r lx ly _ _ <<<"$(geometry "$library")"
   xdotool mousemove $((lx + 61)) $((ly + 168)) click 1
   if ! wait_for 10 find_colour 8338EC --min-pixels 1500; then
     fail "$name: a click on the Other row did not open it"
-    shot "$name-row-ignored"
+    screen_shot "$name-row-ignored"
   fi
   shown Settings && wm_close Settings
 }

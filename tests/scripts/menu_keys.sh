@@ -25,8 +25,6 @@ json.dump({"hasCompletedOnboarding": {"boolean": True}, "migratedBundleID": {"bo
            "seededSevrantaPalette": {"boolean": True}, "appearance": {"text": "light"}}, open(prefs, "w"))
 PY
 
-keys() { xdotool key --delay 120 "$@"; }
-active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 # The menu that opened: one more of our windows the window manager does not frame.
 menu_open() { more_unframed_than "$before"; }
 menu_closed() { ! more_unframed_than "$before"; }

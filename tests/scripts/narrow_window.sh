@@ -43,7 +43,6 @@ first_name() {
     "$TESSIK_DATA_DIR/palettes/$brand.json"
 }
 first_name_is() { [ "$(first_name)" = "$1" ]; }
-keys() { xdotool key --delay 120 "$@"; }
 # Screenshots: shot NAME saves narrow-window-NAME.png of the window window.
 shot_prefix="narrow-window"
 shot_window=window

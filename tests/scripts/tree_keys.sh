@@ -52,7 +52,6 @@ print({"brand": p["name"], "child": p["children"][0]["name"], "swatch": p["swatc
 PY
 }
 stored_is() { [ "$(stored "$1")" = "$2" ]; }
-keys() { xdotool key --delay 120 "$@"; }
 # Screenshots: shot NAME saves tree-keys-NAME.png of the window window.
 shot_prefix="tree-keys"
 shot_window=window

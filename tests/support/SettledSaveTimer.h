@@ -8,6 +8,8 @@
 #include "Foundation/Clock.h"
 #include "Foundation/DebounceTimer.h"
 #include "State/Library.h"
+#include "Foundation/ManualClock.h"
+#include "Foundation/ManualDebounceTimer.h"
 
 #include <functional>
 #include <memory>

@@ -53,6 +53,7 @@ ScaleGeneratorPage::ScaleGeneratorPage(AppState& state, MainWindowModel& model, 
     m_baseTile = new SwatchTile(state, model.generatorBase(), 22, 6, false, area);
     m_baseField = new ColorInputField(model.generatorBase(), QStringLiteral("#hex, rgb(), oklch()…"), area);
     m_baseField->setObjectName(QStringLiteral("baseField"));
+    m_baseField->setAccessibleName(QStringLiteral("Base color"));
     m_baseField->setFixedWidth(130);
     connect(m_baseField, &ColorInputField::colorCommitted, this,
             [this](const ColorValue& color) { m_model.setGeneratorBase(color); });

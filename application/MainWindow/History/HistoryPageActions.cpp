@@ -1,9 +1,9 @@
 #include "HistoryPageActions.h"
 
 #include "Formats/FormatRenderer.h"
-#include "MainWindow/ConfirmDestructive.h"
 #include "MainWindow/MainWindowModel.h"
 #include "MainWindow/NavigateLater.h"
+#include "Platform/ConfirmDestructive.h"
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"
 #include "State/Library.h"

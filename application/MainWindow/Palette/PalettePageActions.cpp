@@ -3,12 +3,14 @@
 #include "Color/NamedColors.h"
 #include "Formats/FormatRenderer.h"
 #include "MainWindow/Palette/DroppedSwatches.h"
+#include "Palettes/EnteredText.h"
 #include "Palettes/NameBound.h"
 #include "Platform/Dialogs.h"
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "State/ScaleRules.h"
+#include "Views/LegibleInk.h"
 #include "Views/NoteText.h"
 #include "Views/TextEntry.h"
 #include "Views/ViewStyle.h"
@@ -50,6 +52,7 @@ std::optional<QString> runPromptDialog(const TextPrompt& prompt) {
         auto* field = new NoteEditor(&dialog);
         field->setObjectName(QStringLiteral("promptText"));
         field->setPlaceholderText(prompt.placeholder);
+        field->setAccessibleName(prompt.message);
         // Tab leaves for the buttons; Return is a new line.
         field->setTabChangesFocus(true);
         field->setPlainText(prompt.text);
@@ -62,8 +65,14 @@ std::optional<QString> runPromptDialog(const TextPrompt& prompt) {
         auto* keys = new QLabel(QStringLiteral("Return starts a new line; Ctrl+Return saves."), &dialog);
         keys->setObjectName(QStringLiteral("promptKeys"));
         keys->setFont(styledFont(TextStyle::caption));
-        useSecondaryInk(keys);
+        {
+            QPalette ink = keys->palette();
+            ink.setColor(QPalette::WindowText, legibleSecondaryInk(dialog.palette()));
+            keys->setPalette(ink);
+        }
         layout->addWidget(keys);
+        // Told with the field, whose keys it names.
+        field->entry()->setOwnDescription(keys->text());
         for (const QKeySequence keys :
              {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)})
             QObject::connect(new QShortcut(keys, &dialog), &QShortcut::activated, &dialog, &QDialog::accept);
@@ -81,6 +90,7 @@ std::optional<QString> runPromptDialog(const TextPrompt& prompt) {
     TextEntry::name(field);
     field->setText(prompt.text);
     field->setPlaceholderText(prompt.placeholder);
+    field->setAccessibleName(prompt.placeholder.isEmpty() ? prompt.message : prompt.placeholder);
     field->setFixedWidth(256);
     layout->addWidget(field);
     QLabel* said = TextEntry::of(field)->placeLine(&dialog);
@@ -143,23 +153,13 @@ Prompter& prompter() {
     return current;
 }
 
-QString trimmedBlanks(const QString& text) {
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    qsizetype start = 0, end = text.size();
-    while (start < end && blank(text[start]))
-        ++start;
-    while (end > start && blank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
-}
-
 void rename(Library& library, const QUuid& id) {
     const auto palette = library.palette(id);
     if (!palette) return;
     const auto text = prompter()({QStringLiteral("Rename Palette"), QString(), QStringLiteral("Rename"),
                                   QStringLiteral("Palette name"), palette->name});
     if (!text) return;
-    const QString name = trimmedBlanks(NameBound::cut(*text));
+    const QString name = NameBound::entered(*text);
     if (name.isEmpty()) return;
     library.updatePalette(id, QStringLiteral("Rename Palette"), std::nullopt,
                           [&](Palette& p) { p.name = name; });
@@ -172,7 +172,7 @@ void editDescription(Library& library, const QUuid& id) {
                                   QStringLiteral("Shown under the palette name."), QStringLiteral("Save"),
                                   QStringLiteral("Description or usage note"), palette->note, true});
     if (!text) return;
-    const QString note = trimmedBlanks(NameBound::cutNote(*text));
+    const QString note = NameBound::enteredNote(*text);
     library.updatePalette(id, QStringLiteral("Edit Description"), std::nullopt,
                           [&](Palette& p) { p.note = note; });
 }

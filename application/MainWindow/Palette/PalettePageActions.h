@@ -46,9 +46,6 @@ struct TextPrompt {
 using Prompter = std::function<std::optional<QString>(const TextPrompt&)>;
 Prompter& prompter();
 
-// Trims blanks and tabs only; line breaks stay.
-QString trimmedBlanks(const QString& text);
-
 void rename(Library& library, const QUuid& id);          // "Rename Palette"; blank text ignored
 void editDescription(Library& library, const QUuid& id); // "Edit Description"; empty clears
 void newSubPalette(Library& library, const QUuid& id);   // "Sub-palette"

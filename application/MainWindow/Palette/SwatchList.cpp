@@ -3,6 +3,7 @@
 #include "Color/NamedColors.h"
 #include "Formats/FormatRenderer.h"
 #include "MainWindow/MainWindowModel.h"
+#include "MainWindow/Swatches/ApartLater.h"
 #include "MainWindow/Swatches/SwatchDrag.h"
 #include "MainWindow/Swatches/SwatchSelectionMenu.h"
 #include "Settings/AppSettings.h"
@@ -15,11 +16,12 @@
 #include "Views/IconView.h"
 #include "Views/SwatchTile.h"
 
+#include <QAbstractListModel>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QHash>
 #include <QHelpEvent>
+#include <QItemSelection>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -47,6 +49,60 @@ QList<SwatchTableGroup> SwatchTableGroup::dates(const QList<History::DateGroup>&
     return list;
 }
 
+// The rows as a model: what a row says is asked of the list, which works it
+// out when the row is first drawn or read.
+class SwatchRows final : public QAbstractListModel {
+public:
+    explicit SwatchRows(SwatchList& list) : QAbstractListModel(&list), m_list(list) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(m_list.m_rows.size());
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        if (!index.isValid()) return {};
+        if (!m_list.swatchAt(index.row())) return Qt::ItemIsEnabled;
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid()) return {};
+        const int row = index.row();
+        if (const auto title = m_list.headerAt(row)) {
+            if (role == SwatchList::headerRole) return true;
+            if (role == Qt::DisplayRole) return *title;
+            return {};
+        }
+        const Swatch* swatch = m_list.swatchAt(row);
+        if (!swatch) return {};
+        switch (role) {
+        case SwatchList::headerRole:
+            return false;
+        case SwatchList::swatchIDRole:
+            return swatch->id;
+        case Qt::DisplayRole: {
+            // What a screen reader and the type-ahead read: a long name by its ends.
+            const SwatchRowText* text = m_list.rowTextAt(row);
+            return TextElision::bounded(text->name, m_list.font()) + QLatin1Char(' ') + text->value;
+        }
+        case Qt::ToolTipRole:
+            if (m_list.rowTextAt(row)->outsideSRGB) return SwatchList::gamutHelp;
+            return {};
+        default:
+            return {};
+        }
+    }
+
+    void reset(const std::function<void()>& change) {
+        beginResetModel();
+        change();
+        endResetModel();
+    }
+
+private:
+    SwatchList& m_list;
+};
+
 namespace {
 
 constexpr int tileSize = 20;
@@ -67,8 +123,10 @@ public:
         : QStyledItemDelegate(&list), m_list(list), m_state(state) {}
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        // Headers and swatches alike: the list lays out rows of one height
+        // without asking each row.
+        Q_UNUSED(index);
         const int line = option.fontMetrics.height();
-        if (index.data(SwatchList::headerRole).toBool()) return {0, line + 14};
         return {0, std::max(tileSize, line) + 2 * rowPadding + 4};
     }
 
@@ -104,9 +162,8 @@ public:
         const QRect r = opt.rect.adjusted(8, rowPadding, -8, -rowPadding);
         int x = r.left();
         const QRectF tile(x, r.center().y() - tileSize / 2.0 + 0.5, tileSize, tileSize);
-        const ColorValue color = index.data(Qt::UserRole + 3).value<QColor>().isValid()
-                                     ? m_list.swatches().value(index.data(Qt::UserRole + 4).toInt()).color
-                                     : ColorValue();
+        const Swatch* swatch = m_list.swatchAt(index.row());
+        const ColorValue color = swatch ? swatch->color : ColorValue();
         paintSwatchTile(*painter, tile, color, m_state.shown(color), 5, false, opt.palette);
         x += tileSize + spacing;
 
@@ -170,7 +227,8 @@ private:
 } // namespace
 
 SwatchList::SwatchList(AppState& state, MainWindowModel& model, QWidget* parent)
-    : QListWidget(parent), m_state(state), m_model(model), m_selection(state, model) {
+    : QListView(parent), m_state(state), m_model(model), m_rowModel(new SwatchRows(*this)),
+      m_selection(state, model) {
     setObjectName(QStringLiteral("swatchList"));
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setAlternatingRowColors(true);
@@ -181,25 +239,30 @@ SwatchList::SwatchList(AppState& state, MainWindowModel& model, QWidget* parent)
     // the drop. Files are left to reach the window's import.
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
-    setUniformItemSizes(false);
+    setModel(m_rowModel);
+    setUniformItemSizes(true);
     setItemDelegate(new RowDelegate(*this, state));
     setContextMenuPolicy(Qt::CustomContextMenu);
     fillContextMenu = [this](QMenu& menu, const QList<Swatch>& targets) {
         SwatchSelectionMenu::build(menu, m_state, m_model, targets, m_source);
     };
-    connect(this, &QListWidget::itemSelectionChanged, this, &SwatchList::selectionFromList);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &SwatchList::selectionFromList);
     connect(&model, &MainWindowModel::selectedSwatchIDsChanged, this, &SwatchList::selectionFromModel);
     connect(&state.settings(), &AppSettings::defaultFormatIDChanged, this, &SwatchList::rebuild);
     connect(&state, &AppState::currentColorChanged, viewport(), qOverload<>(&QWidget::update));
     connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         const QModelIndex index = indexAt(at);
-        if (!index.isValid() || !rowTextAt(index.row())) return;
+        if (!index.isValid() || !swatchAt(index.row())) return;
         const QList<Swatch> targets = menuTargets(index.row());
         if (targets.isEmpty() || !fillContextMenu) return;
         QMenu menu(this);
         fillContextMenu(menu, targets);
         if (!menu.isEmpty()) ContextMenu::exec(menu, viewport()->mapToGlobal(at));
     });
+}
+
+SwatchList::~SwatchList() {
+    m_apartCancel.set();
 }
 
 void SwatchList::setContent(const QList<Swatch>& swatches, bool showsNames,
@@ -233,27 +296,56 @@ QString SwatchList::shownNameAtForTesting(int row) const {
     return text ? shownName(*text, font()) : QString();
 }
 
+int SwatchList::count() const {
+    return int(m_rows.size());
+}
+
+const Swatch* SwatchList::swatchAt(int row) const {
+    if (row < 0 || row >= count()) return nullptr;
+    const Row& at = m_rows[row];
+    if (at.entry < 0) return nullptr;
+    if (at.group < 0 || !m_groups) return &m_swatches[at.entry];
+    return &(*m_groups)[at.group].entries[at.entry];
+}
+
+std::optional<QString> SwatchList::headerAt(int row) const {
+    if (row < 0 || row >= count() || m_rows[row].entry >= 0 || !m_groups) return std::nullopt;
+    return (*m_groups)[m_rows[row].group].title.value_or(QString());
+}
+
+bool SwatchList::isRowSelected(int row) const {
+    return selectionModel()->isSelected(model()->index(row, 0));
+}
+
 const SwatchRowText* SwatchList::rowTextAt(int row) const {
-    if (row < 0 || row >= m_rows.size() || !m_rows[row]) return nullptr;
-    return &*m_rows[row];
+    const Swatch* swatch = swatchAt(row);
+    if (!swatch) return nullptr;
+    auto known = m_texts.find(row);
+    if (known == m_texts.end()) {
+        SwatchRowText text = rowText(*swatch);
+        text.apart = m_aparts.value(m_rows[row].textIndex);
+        known = m_texts.emplace(row, std::move(text)).first;
+    }
+    return &known->second;
 }
 
 int SwatchList::rowOf(const QUuid& id) const {
     for (int row = 0; row < count(); ++row)
-        if (item(row)->data(swatchIDRole).toUuid() == id && rowTextAt(row)) return row;
+        if (const Swatch* swatch = swatchAt(row); swatch && swatch->id == id) return row;
     return -1;
 }
 
 QList<Swatch> SwatchList::menuTargets(int row) const {
-    if (!rowTextAt(row)) return {};
+    const Swatch* swatch = swatchAt(row);
+    if (!swatch) return {};
     QSet<QUuid> ids;
-    if (item(row)->isSelected())
+    if (isRowSelected(row))
         ids = m_model.selectedSwatchIDs();
     else
-        ids.insert(item(row)->data(swatchIDRole).toUuid());
+        ids.insert(swatch->id);
     QList<Swatch> targets;
-    for (const Swatch& swatch : m_swatches)
-        if (ids.contains(swatch.id)) targets.append(swatch);
+    for (const Swatch& each : m_swatches)
+        if (ids.contains(each.id)) targets.append(each);
     return targets;
 }
 
@@ -292,7 +384,7 @@ void SwatchList::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_End:
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
-        QListWidget::keyPressEvent(event);
+        QListView::keyPressEvent(event);
         return;
     default:
         break;
@@ -301,66 +393,75 @@ void SwatchList::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    QListWidget::keyPressEvent(event);
+    QListView::keyPressEvent(event);
 }
 
 void SwatchList::rebuild() {
     m_syncing = true;
     // The current row goes with the rows: the same swatch's new row takes its place.
-    if (const QListWidgetItem* current = currentItem(); current && current->isSelected())
-        m_keptCurrent = current->data(swatchIDRole).toUuid();
-    clear();
-    m_rows.clear();
-    // Each row's place among the swatches, looked up once: a search per row
-    // took minutes for a palette of 150,000 colours.
-    QHash<QUuid, qsizetype> places;
-    places.reserve(m_swatches.size());
-    for (qsizetype i = 0; i < m_swatches.size(); ++i)
-        if (!places.contains(m_swatches[i].id))
-            places.insert(m_swatches[i].id, i); // the first, as a search finds
-    const auto addRow = [&](const Swatch& swatch) {
-        auto* row = new QListWidgetItem(this);
-        row->setData(swatchIDRole, swatch.id);
-        const SwatchRowText text = rowText(swatch);
-        // What a screen reader and the type-ahead read: a long name by its ends.
-        row->setText(TextElision::bounded(text.name, font()) + QLatin1Char(' ') + text.value);
-        if (text.outsideSRGB) row->setToolTip(gamutHelp);
-        row->setData(Qt::UserRole + 3, QColor(Qt::black)); // marks a swatch row for the delegate
-        row->setData(Qt::UserRole + 4, int(places.value(swatch.id, m_swatches.size())));
-        m_rows.append(text);
-    };
-    if (!m_groups) {
-        for (const Swatch& swatch : m_swatches)
-            addRow(swatch);
-    } else {
-        for (const SwatchTableGroup& group : *m_groups) {
-            if (group.title) {
-                auto* header = new QListWidgetItem(*group.title, this);
-                header->setData(headerRole, true);
-                header->setFlags(Qt::ItemIsEnabled);
-                m_rows.append(std::nullopt);
-            }
-            for (const Swatch& swatch : group.entries)
-                addRow(swatch);
+    if (const QModelIndex current = currentIndex(); current.isValid() && isRowSelected(current.row()))
+        if (const Swatch* swatch = swatchAt(current.row())) m_keptCurrent = swatch->id;
+    // A comparison of the names before is of no use any more.
+    m_apartCancel.set();
+    m_apartCancel = CancelToken();
+    m_rowModel->reset([this] {
+        m_rows.clear();
+        m_texts.clear();
+        m_aparts.clear();
+        if (!m_groups) {
+            m_rows.reserve(m_swatches.size());
+            for (qint32 i = 0; i < m_swatches.size(); ++i)
+                m_rows.push_back({-1, i, i});
+            return;
         }
-    }
-    QStringList names;
-    for (const auto& row : std::as_const(m_rows))
-        if (row) names.append(row->name);
-    const QList<TextElision::Apart> aparts =
-        TextElision::apart(names, TextElision::mostShownOnScreen(font()));
-    qsizetype next = 0;
-    for (auto& row : m_rows)
-        if (row) row->apart = aparts[next++];
+        qint32 texts = 0;
+        for (qint32 g = 0; g < m_groups->size(); ++g) {
+            const SwatchTableGroup& group = (*m_groups)[g];
+            if (group.title) m_rows.push_back({g, -1, -1});
+            for (qint32 e = 0; e < group.entries.size(); ++e)
+                m_rows.push_back({g, e, texts++});
+        }
+    });
+    startApart();
     m_syncing = false;
     selectionFromModel();
+}
+
+void SwatchList::startApart() {
+    QList<Swatch> inOrder = m_swatches;
+    if (m_groups) {
+        // Only the rows shown: deeper palettes' swatches have none.
+        inOrder.clear();
+        for (const SwatchTableGroup& group : std::as_const(*m_groups))
+            inOrder.append(group.entries);
+    }
+    const qsizetype count = inOrder.size();
+    // The names as rowText() gives them, made where they are compared.
+    auto names = [inOrder = std::move(inOrder), showsNames = m_showsNames] {
+        QStringList out;
+        out.reserve(inOrder.size());
+        for (const Swatch& swatch : inOrder) {
+            if (showsNames)
+                out.append(swatch.name.isEmpty() ? QStringLiteral("Untitled") : swatch.name);
+            else
+                out.append(ScaleRules::capitalized(NamedColors::nearest(swatch.color).name));
+        }
+        return out;
+    };
+    ApartLater::start(m_state, this, m_apartCancel, count, std::move(names),
+                      TextElision::mostShownOnScreen(font()), [this](QList<TextElision::Apart> aparts) {
+                          m_aparts = std::move(aparts);
+                          for (auto& [row, text] : m_texts)
+                              text.apart = m_aparts.value(m_rows[row].textIndex);
+                          viewport()->update();
+                      });
 }
 
 void SwatchList::selectionFromList() {
     if (m_syncing) return;
     QSet<QUuid> ids;
-    for (const QListWidgetItem* row : selectedItems())
-        if (!row->data(headerRole).toBool()) ids.insert(row->data(swatchIDRole).toUuid());
+    for (const QModelIndex& index : selectionModel()->selectedIndexes())
+        if (const Swatch* swatch = swatchAt(index.row())) ids.insert(swatch->id);
     m_syncing = true;
     m_model.setSelectedSwatchIDs(ids);
     m_syncing = false;
@@ -370,13 +471,23 @@ void SwatchList::selectionFromList() {
 void SwatchList::selectionFromModel() {
     if (!m_syncing) {
         m_syncing = true;
+        // The rows of the selected swatches, as runs of neighbours: one
+        // selection range each rather than one a row.
         const QSet<QUuid>& ids = m_model.selectedSwatchIDs();
-        for (int row = 0; row < count(); ++row) {
-            QListWidgetItem* it = item(row);
-            if (!rowTextAt(row)) continue;
-            const bool want = ids.contains(it->data(swatchIDRole).toUuid());
-            if (it->isSelected() != want) it->setSelected(want);
+        QItemSelection wanted;
+        if (!ids.isEmpty()) {
+            int runStart = -1;
+            for (int row = 0; row <= count(); ++row) {
+                const Swatch* swatch = row < count() ? swatchAt(row) : nullptr;
+                const bool want = swatch && ids.contains(swatch->id);
+                if (want && runStart < 0) runStart = row;
+                if (!want && runStart >= 0) {
+                    wanted.select(model()->index(runStart, 0), model()->index(row - 1, 0));
+                    runStart = -1;
+                }
+            }
         }
+        selectionModel()->select(wanted, QItemSelectionModel::ClearAndSelect);
         currentFollowsSelection();
         m_syncing = false;
     }
@@ -391,14 +502,14 @@ void SwatchList::currentFollowsSelection() {
     // anchor, else the first selected row.
     const QUuid kept = std::exchange(m_keptCurrent, QUuid());
     const QModelIndex current = currentIndex();
-    if (current.isValid() && item(current.row())->isSelected()) return;
+    if (current.isValid() && isRowSelected(current.row())) return;
     const QSet<QUuid>& ids = m_model.selectedSwatchIDs();
     if (ids.isEmpty()) return;
     int row = ids.contains(kept) ? rowOf(kept) : -1;
     if (const auto anchor = m_model.selectionAnchor(); row < 0 && anchor && ids.contains(*anchor))
         row = rowOf(*anchor);
     for (int i = 0; row < 0 && i < count(); ++i)
-        if (rowTextAt(i) && item(i)->isSelected()) row = i;
+        if (swatchAt(i) && isRowSelected(i)) row = i;
     if (row >= 0) selectionModel()->setCurrentIndex(model()->index(row, 0), QItemSelectionModel::NoUpdate);
 }
 

@@ -4,18 +4,27 @@
 // its name (or the nearest CSS name), its value in the default copy format
 // and a warning when it lies outside sRGB. Rows may be grouped under titled
 // sections. The list's selection is the window model's swatch selection.
+//
+// A page may hold hundreds of thousands of colours: the rows are a model
+// over the page's swatches, all one height, and a row's text is worked out
+// when the row is first drawn or asked for, so showing a page costs the
+// same whatever its length. Where the names part from each other is worked
+// out off the main thread for a long page (ApartLater).
 
 #include "MainWindow/Swatches/SwatchSelection.h"
 #include "MainWindow/Swatches/SwatchSource.h"
 #include "Palettes/History.h"
 #include "Palettes/Palette.h"
 
+#include "Foundation/CancelToken.h"
 #include "Views/TextElision.h"
 
-#include <QListWidget>
+#include <QListView>
 #include <QString>
 #include <functional>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 class QMenu;
 
@@ -48,7 +57,9 @@ struct SwatchRowText {
     bool outsideSRGB = false;
 };
 
-class SwatchList final : public QListWidget {
+class SwatchRows;
+
+class SwatchList final : public QListView {
     Q_OBJECT
 public:
     static constexpr int swatchIDRole = Qt::UserRole + 1;
@@ -56,6 +67,7 @@ public:
     static inline const QString gamutHelp = QStringLiteral("Outside the sRGB gamut");
 
     SwatchList(AppState& state, MainWindowModel& model, QWidget* parent = nullptr);
+    ~SwatchList() override;
 
     // `swatches` is everything the page shows, in page order: the context menu
     // and the current-colour update resolve ids against it, also for swatches
@@ -69,9 +81,19 @@ public:
     std::function<void(QMenu& menu, const QList<Swatch>& swatches)> fillContextMenu;
 
     SwatchRowText rowText(const Swatch& swatch) const;
+    // The row's text, worked out on first use; none for a header.
     const SwatchRowText* rowTextAt(int row) const;
+    // The rows, headers included.
+    int count() const;
+    // The swatch of a row; none for a header.
+    const Swatch* swatchAt(int row) const;
+    // A header's title; none for a swatch's row.
+    std::optional<QString> headerAt(int row) const;
+    bool isRowSelected(int row) const;
     // The row's name as its column draws it.
     QString shownNameAtForTesting(int row) const;
+    // How many rows' texts were worked out so far.
+    qsizetype knownTextsForTesting() const { return qsizetype(m_texts.size()); }
     int rowOf(const QUuid& id) const;
     // The swatches a context menu at this row applies to: the selection when
     // the row is selected, else the row alone.
@@ -89,7 +111,18 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    friend class SwatchRows;
+    // A row: a swatch of the flat list or of a group, or a group's header.
+    struct Row {
+        qint32 group = -1;     // none for a flat list
+        qint32 entry = -1;     // none for a header
+        qint32 textIndex = -1; // among the rows with text, for their apart
+    };
+
     void rebuild();
+    // The rows' texts are worked out again (the default format changed).
+    void forgetTexts();
+    void startApart();
     void selectionFromList();
     void selectionFromModel();
     void currentFollowsSelection();
@@ -101,8 +134,11 @@ private:
     bool m_showsNames = true;
     SwatchSource m_source = SwatchSource::history();
     std::optional<QList<SwatchTableGroup>> m_groups;
-    QList<std::optional<SwatchRowText>> m_rows; // per list row; none for headers
-    QList<ColorValue> m_rowColors;
+    SwatchRows* m_rowModel;
+    std::vector<Row> m_rows;
+    mutable std::unordered_map<int, SwatchRowText> m_texts; // rows drawn or asked for so far
+    QList<TextElision::Apart> m_aparts;                     // per row with text, once worked out
+    CancelToken m_apartCancel;
     bool m_syncing = false;
     QSet<QUuid> m_focusedSelection; // the selection the list last took the focus for
     QUuid m_keptCurrent;            // the current row's swatch while the rows are made again

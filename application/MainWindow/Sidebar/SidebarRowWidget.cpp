@@ -60,6 +60,7 @@ Sidebar::ShownRow Sidebar::paletteRow(const SidebarTree::VisibleRow& palette) {
         field->setObjectName(QStringLiteral("renameField"));
         TextEntry::name(field);
         field->setPlaceholderText(QStringLiteral("Name"));
+        field->setAccessibleName(QStringLiteral("Palette name"));
         field->setFrame(false);
         field->setMinimumWidth(1);
         QFont title = field->font();

@@ -1,6 +1,7 @@
 #include "SidebarTree.h"
 
 #include "MainWindow/MainWindowModel.h"
+#include "Palettes/EnteredText.h"
 #include "Palettes/NameBound.h"
 #include "State/Library.h"
 #include "Views/TextElision.h"
@@ -23,16 +24,6 @@ void walkRows(const Palette& palette, int depth, const std::optional<QUuid>& par
     if (!expanded.contains(palette.id)) return;
     for (const Palette& child : palette.children)
         walkRows(child, depth + 1, palette.id, expanded, rows);
-}
-
-QString trimmedSpacesAndTabs(const QString& text) {
-    qsizetype start = 0, end = text.size();
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(text[start]))
-        ++start;
-    while (end > start && blank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
 }
 
 } // namespace
@@ -159,7 +150,7 @@ void SidebarTree::startRename(const QUuid& id) {
 
 void SidebarTree::commitRename(const QUuid& id) {
     if (m_renamingID != id) return;
-    const QString name = trimmedSpacesAndTabs(NameBound::cut(m_renameText));
+    const QString name = NameBound::entered(m_renameText);
     m_renamingID.reset();
     if (m_library.rootPalette(id)) {
         m_library.updatePalette(id, QStringLiteral("Rename Palette"), std::nullopt, [&](Palette& palette) {

@@ -2,6 +2,7 @@
 
 #include "MainWindow/MainWindowModel.h"
 #include "MainWindow/NavigateLater.h"
+#include "MainWindow/Swatches/ApartLater.h"
 #include "MainWindow/Swatches/SwatchCell.h"
 #include "MainWindow/Swatches/SwatchDrag.h"
 #include "MainWindow/Swatches/SwatchDragPreview.h"
@@ -65,7 +66,9 @@ SwatchGrid::SwatchGrid(AppState& state, MainWindowModel& model, SwatchGridSelect
     installPaintedAccessibility();
 }
 
-SwatchGrid::~SwatchGrid() = default;
+SwatchGrid::~SwatchGrid() {
+    m_captionsCancel.set();
+}
 
 QList<PaintedElement> SwatchGrid::accessibleElements() const {
     QList<PaintedElement> out;
@@ -266,12 +269,43 @@ void SwatchGrid::paintEvent(QPaintEvent* event) {
         painter.drawRect(marquee->adjusted(0.5, 0.5, -0.5, -0.5));
     }
     if (showsFocusMark(this)) paintKeyboardMark(painter, offset);
+    compareCaptionsLater();
+}
+
+void SwatchGrid::compareCaptionsLater() {
+    using Work = SwatchGridSection::CaptionsWork;
+    for (const Section& section : std::as_const(m_sections)) {
+        if (section.captionsWork != Work::wanted) continue;
+        section.captionsWork = Work::pending;
+        const SwatchArray swatches = section.captionsFor;
+        const QUuid id = section.paletteID;
+        auto captions = [swatches] {
+            QStringList out;
+            out.reserve(swatches.size());
+            for (const Swatch& swatch : swatches)
+                out.append(SwatchCell::caption(swatch));
+            return out;
+        };
+        ApartLater::start(m_state, this, m_captionsCancel, swatches.size(), std::move(captions),
+                          SwatchCell::captionMostShown(),
+                          [this, id, swatches](QList<TextElision::Apart> aparts) {
+                              for (const Section& each : std::as_const(m_sections))
+                                  if (each.paletteID == id) each.takeCaptionsApart(swatches, aparts);
+                              viewport()->update();
+                          });
+    }
 }
 
 void SwatchGrid::paintKeyboardMark(QPainter& painter, double offset) const {
     const QSet<QUuid>& selected = m_model.selectedSwatchIDs();
     const auto anchor = m_model.selectionAnchor();
     std::optional<QRectF> cell;
+    // Nothing selected: the whole grid is ringed, without placing every tile.
+    if (selected.isEmpty()) {
+        drawFocusRing(painter, palette(),
+                      QRectF(viewport()->rect()).translated(0, offset).adjusted(1, 1, -1, -1), 6);
+        return;
+    }
     if (anchor && selected.contains(*anchor) && frames().contains(*anchor)) cell = frames().value(*anchor);
     // Else the first selected tile in reading order, as the arrow keys take it.
     if (!cell)

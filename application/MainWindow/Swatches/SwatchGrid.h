@@ -7,6 +7,7 @@
 // the page's selection logic; a tile can be dragged (the whole selection
 // when it is selected) and takes drops of swatches and colour text.
 
+#include "Foundation/CancelToken.h"
 #include "MainWindow/Swatches/SwatchGridLayout.h"
 #include "Palettes/Palette.h"
 #include "Views/PaintedAccessibility.h"
@@ -123,6 +124,8 @@ private:
     const Swatch* swatchOf(const SwatchGridLayout::Cell& cell) const;
     void startDrag(const Swatch& swatch);
     void scrollToAnchor();
+    // Compares the captions of the long sections a paint asked for, off the main thread.
+    void compareCaptionsLater();
 
     AppState& m_state;
     MainWindowModel& m_model;
@@ -139,6 +142,7 @@ private:
     mutable bool m_framesStale = true;
     qsizetype m_lastPainted = 0;
     std::unique_ptr<SwatchGridTiles> m_tiles;
+    CancelToken m_captionsCancel; // the captions' comparisons, dropped with the grid
 
     // A press on a tile becomes a click on release, or a drag once it moves far enough.
     struct Press {

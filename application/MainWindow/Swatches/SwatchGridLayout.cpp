@@ -1,4 +1,5 @@
 #include "MainWindow/Swatches/SwatchGridLayout.h"
+#include "MainWindow/Swatches/ApartLater.h"
 #include "MainWindow/Swatches/SwatchCell.h"
 
 #include "Views/ViewStyle.h"
@@ -6,6 +7,7 @@
 #include <QFontMetricsF>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tessik {
 
@@ -64,15 +66,23 @@ TextElision::Apart SwatchGridSection::captionApart(qsizetype index, double width
         if (!(captionsFor == swatches) || captionsFor.isEmpty()) {
             captionsFor = swatches;
             captionsApart.clear();
+            captionsWork = CaptionsWork::none;
             widestCaption = 0;
-            for (const Swatch& swatch : swatches)
-                widestCaption = std::max(widestCaption, SwatchCell::captionWidthBound(swatch));
+            if (swatches.size() > ApartLater::atOnceMost)
+                widestCaption = std::numeric_limits<double>::infinity(); // each measured as shown
+            else
+                for (const Swatch& swatch : swatches)
+                    widestCaption = std::max(widestCaption, SwatchCell::captionWidthBound(swatch));
         }
     }
     if (width >= widestCaption) return {};
     // Only a caption that is cut asks where it parts from the others: hex
     // captions under the bound that still fit cost one measure each, once.
     if (captionShownWhole(swatches[index], width)) return {};
+    if (captionsApart.size() != swatches.size() && swatches.size() > ApartLater::atOnceMost) {
+        if (captionsWork == CaptionsWork::none) captionsWork = CaptionsWork::wanted;
+        return {};
+    }
     if (captionsApart.size() != swatches.size()) {
         QStringList captions;
         captions.reserve(swatches.size());
@@ -81,6 +91,12 @@ TextElision::Apart SwatchGridSection::captionApart(qsizetype index, double width
         captionsApart = TextElision::apart(captions, SwatchCell::captionMostShown());
     }
     return captionsApart.value(index);
+}
+
+void SwatchGridSection::takeCaptionsApart(const SwatchArray& of, QList<TextElision::Apart> aparts) const {
+    if (!(captionsFor == of) || aparts.size() != of.size()) return;
+    captionsApart = std::move(aparts);
+    captionsWork = CaptionsWork::none;
 }
 
 bool SwatchGridSection::captionShownWhole(const Swatch& swatch, double width) const {

@@ -50,8 +50,15 @@ struct SwatchGridSection {
     // kept too (a bound for unnamed swatches' hex), so a section whose
     // captions all fit (the recent picks' hex at most tile sizes) costs a
     // look at its names.
+    // A section longer than ApartLater::atOnceMost is neither measured
+    // whole nor compared on the main thread: its captions are measured as
+    // they are shown, and where they part is asked of the grid (`wanted`),
+    // which compares them off the main thread (`pending`) and hands the
+    // result to takeCaptionsApart(); the captions are elided plainly meanwhile.
+    enum class CaptionsWork { none, wanted, pending };
     mutable QList<TextElision::Apart> captionsApart = {};
     mutable SwatchArray captionsFor = {};
+    mutable CaptionsWork captionsWork = CaptionsWork::none;
     mutable bool captionsChecked = false;
     mutable double widestCaption = 0;
     // Whether a swatch's caption shows whole at `fitsWidth`, by its id with
@@ -69,6 +76,9 @@ struct SwatchGridSection {
     TextElision::Apart captionApart(qsizetype index, double width) const;
     bool captionShownWhole(const Swatch& swatch, double width) const;
     void swatchesMayHaveChanged() { captionsChecked = false; }
+    // Where the captions of `swatches` part, worked out elsewhere: kept
+    // when the section still shows those swatches.
+    void takeCaptionsApart(const SwatchArray& of, QList<TextElision::Apart> aparts) const;
 };
 
 class SwatchGridLayout {

@@ -21,6 +21,10 @@
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "support/WaitUntil.h"
+#include "Platform/FakeWorkspace.h"
+#include "Platform/FakeDialogs.h"
+#include "Platform/FakeColorSampler.h"
+#include "Platform/FakeScreenCaptureAccess.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,6 +2,7 @@
 #include "Platform/FolderMoveWatch.h"
 #include "Platform/Notices.h"
 #include "support/WaitUntil.h"
+#include "Platform/FakeNotices.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -12,6 +12,8 @@
 #include "State/Library.h"
 #include "Updates/UpdaterController.h"
 #include "support/WaitUntil.h"
+#include "Platform/FakeWorkspace.h"
+#include "Platform/FakeDialogs.h"
 
 #include <QMenu>
 #include <QMenuBar>

@@ -4,6 +4,8 @@
 #include "Foundation/Clock.h"
 #include "Foundation/DebounceTimer.h"
 #include "Platform/TrayHostDouble.h"
+#include "Foundation/ManualClock.h"
+#include "Foundation/ManualDebounceTimer.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,13 +1,19 @@
 // Every text field of the program's windows, found in their widget trees
-// (line fields, and with them the line of every editable combo box, plain and
-// rich text editors), takes a megabyte of emoji, combining marks, flags, line
-// breaks and a lone surrogate pasted into it, and is committed as a user
-// commits it: Return, Ctrl+Return in a dialog's note, the page's Save. What
-// reaches the library and the preferences is valid Unicode, every name one
-// line, and what came of the paste is its start, cut between characters.
+// (line fields, and with them the line of every editable combo box and spin
+// box, plain and rich text editors), takes a megabyte of emoji, combining
+// marks, flags, line breaks and a lone surrogate pasted into it, and is
+// committed as a user commits it: Return, Ctrl+Return in a dialog's note,
+// the page's Save. Each field holds the text rule: the paste is cut to the
+// field's bound, which the field says, and what it says is its accessible
+// description; every field has an accessible name. What reaches the library
+// and the preferences is valid Unicode, every name one line, and what came
+// of the paste is its start, cut between characters.
 
 #include "AppDelegateTestSupport.h"
 
+#include "Dock/DockController.h"
+#include "Extract/ExtractSheet.h"
+#include "MainWindow/Inspector/ColorAnalysisSections.h"
 #include "MainWindow/MainWindowController.h"
 #include "MainWindow/MainWindowModel.h"
 #include "MainWindow/Palette/PalettePageActions.h"
@@ -19,14 +25,21 @@
 #include "SettingsWindow/FormatsSettings.h"
 #include "SettingsWindow/SettingsWindow.h"
 #include "SettingsWindow/SettingsWindowController.h"
+#include "Views/AllFormatsSheet.h"
+#include "Views/TextEntry.h"
+#include "Views/ViewStyle.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBoundaryFinder>
@@ -77,7 +90,8 @@ protected:
     const QString textForm = ValidUnicode::text(paste);
     QList<QPointer<QWidget>> seen;
     QStringList walked;
-    int fromPaste = 0; // texts stored that came of the paste
+    int fromPaste = 0;   // texts stored that came of the paste
+    int heldAtBound = 0; // fields the paste was cut to their bound in
 
     static QList<QWidget*> fieldsIn(QWidget* root) {
         QList<QWidget*> fields;
@@ -108,12 +122,20 @@ protected:
     // Pastes into every field under `root` not walked yet that a user can
     // type into, replacing what it held; a line field outside a dialog is
     // committed with Return at once, a dialog's fields by commit().
-    void walk(QWidget* root) {
-        for (QWidget* field : fieldsIn(root)) {
-            if (seen.contains(field) || !field->isVisible() || !field->isEnabled()) continue;
+    void walk(QWidget* root, bool commitLines = true) {
+        QList<QPointer<QWidget>> fields;
+        for (QWidget* field : fieldsIn(root))
+            fields.append(field);
+        for (const QPointer<QWidget>& alive : fields) {
+            QWidget* field = alive;
+            if (!field || seen.contains(field) || !field->isVisible() || !field->isEnabled()) continue;
             seen.append(field);
             walked.append(describe(field));
-            if (readOnly(field)) continue;
+            if (readOnly(field)) {
+                EXPECT_FALSE(field->accessibleName().isEmpty())
+                    << "no accessible name: " << describe(field).toStdString();
+                continue;
+            }
             if (!focus(field)) {
                 ADD_FAILURE() << "no focus: " << describe(field).toStdString();
                 continue;
@@ -121,9 +143,66 @@ protected:
             QGuiApplication::clipboard()->setText(paste);
             QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
-            if (qobject_cast<QLineEdit*>(field) && !qobject_cast<QDialog*>(field->window()))
+            const QPointer<QWidget> kept(field);
+            expectHeldAtItsBound(field);
+            if (!kept) continue;
+            if (commitLines && qobject_cast<QLineEdit*>(field) && !qobject_cast<QDialog*>(field->window()))
                 QTest::keyClick(field, Qt::Key_Return);
         }
+    }
+
+    static qsizetype lengthOf(QWidget* field) {
+        if (auto* line = qobject_cast<QLineEdit*>(field)) return line->text().size();
+        if (auto* note = qobject_cast<NoteEditor*>(field)) return note->length();
+        if (auto* plain = qobject_cast<QPlainTextEdit*>(field))
+            return plain->document()->characterCount() - 1;
+        return static_cast<QTextEdit*>(field)->document()->characterCount() - 1;
+    }
+
+    // The field, just pasted into, as the text rule holds it: its start up
+    // to the field's bound, said, and told with the field; a name for it.
+    void expectHeldAtItsBound(QWidget* given) {
+        // A field whose edit the library took at once may be made anew.
+        const QPointer<QWidget> field(given);
+        tessik::testing::nextEventLoopPass();
+        if (!field) return;
+        const std::string where = describe(field).toStdString();
+        // A combo box's or a spin box's line is named as its box.
+        QWidget* box = field->parentWidget();
+        const bool ownLine = qobject_cast<QComboBox*>(box) || qobject_cast<QAbstractSpinBox*>(box);
+        EXPECT_FALSE((ownLine ? box : field.data())->accessibleName().isEmpty())
+            << "no accessible name: " << where;
+        if (qobject_cast<QAbstractSpinBox*>(box)) {
+            // A number field refuses what is no number whole, as it always has.
+            EXPECT_LE(lengthOf(field), 16) << where;
+            return;
+        }
+        TextEntry* entry = TextEntry::of(field);
+        if (!entry) {
+            ADD_FAILURE() << "outside the text rule, " << lengthOf(field)
+                          << " units after the paste: " << where;
+            return;
+        }
+        const qsizetype length = lengthOf(field);
+        EXPECT_LE(length, entry->most()) << where;
+        // Cut between characters: at most one of the paste's clusters short.
+        EXPECT_GT(length, entry->most() - 12) << where;
+        const QString said = entry->saidForTesting();
+        EXPECT_TRUE(said.startsWith(QStringLiteral("Only the first ")))
+            << where << ": " << said.toStdString();
+        EXPECT_TRUE(!said.isEmpty() && field->accessibleDescription().contains(said))
+            << "what the field says is not told with it: " << where;
+        if (QLabel* line = entry->lineForTesting(); line && line->isVisible()) {
+            EXPECT_EQ(line->text(), said) << where;
+            const QPalette ground = line->parentWidget()->palette();
+            const QColor ink = line->palette().color(line->foregroundRole());
+            const QColor fill = line->autoFillBackground() ? line->palette().color(line->backgroundRole())
+                                                           : ground.color(QPalette::Window);
+            EXPECT_GE(contrastRatio(ink, fill), 4.5) << "the line under " << where;
+        } else {
+            ADD_FAILURE() << "nothing said under the field: " << where;
+        }
+        ++heldAtBound;
     }
 
     // Commits a dialog as a user does: Ctrl+Return from its note, else Return
@@ -204,7 +283,7 @@ protected:
             expectName(pick.name, where + ": a pick's name");
         for (const ColorFormat& format : library().customFormats()) {
             expectName(format.name, where + ": a format's name");
-            expectText(format.templateText, 32767, where + ": a format's template");
+            expectText(format.templateText, FieldBound::formatTemplate, where + ": a format's template");
         }
         for (const QString& key : settings().smartFormat().rules.keys())
             expectName(key, where + ": an app rule's id");
@@ -236,6 +315,16 @@ TEST_F(TextFieldsWalk, EveryFieldHoldsWhatIsPastedToTheRule) {
     noteButton->click();
     walk(window);
     expectHeldToTheRule("library window");
+
+    // The inspector's sheet of every format, with its search.
+    auto* analysis = window->findChild<ColorAnalysisSections*>();
+    ASSERT_TRUE(analysis);
+    analysis->allFormatsButtonForTesting()->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return analysis->allFormatsSheetForTesting() && analysis->allFormatsSheetForTesting()->isVisible();
+    }));
+    walk(analysis->allFormatsSheetForTesting());
+    analysis->allFormatsSheetForTesting()->reject();
 
     // The sidebar's rename field (F2 on the palette's row).
     auto* list = window->findChild<SidebarList*>();
@@ -299,6 +388,19 @@ TEST_F(TextFieldsWalk, EveryFieldHoldsWhatIsPastedToTheRule) {
     EXPECT_EQ(library().palettes().size(), palettes + 1);
     expectHeldToTheRule("extraction sheet");
 
+    // The extraction sheet on a web page, its address pasted into (and not
+    // fetched).
+    ExtractRequest web;
+    web.source = ExtractRequest::Source::website;
+    state().showExtract(web);
+    ASSERT_TRUE(waitUntil([&] {
+        return (sheet = windows.extractSheetForTesting()) && sheet->isVisible() &&
+               sheet->findChild<QLineEdit*>(QStringLiteral("urlField")) &&
+               sheet->findChild<QLineEdit*>(QStringLiteral("urlField"))->isVisible();
+    }));
+    walk(sheet);
+    sheet->reject();
+
     // The export sheet.
     windows.model().setRoute(MainWindowRoute::palette(brand.id));
     state().exportCurrent();
@@ -337,9 +439,15 @@ TEST_F(TextFieldsWalk, EveryFieldHoldsWhatIsPastedToTheRule) {
     delegate->statusItemForTesting()->closePopover();
     expectHeldToTheRule("popover");
 
+    // The dock.
+    if (!settings().dockEnabled()) state().toggleDock();
+    ASSERT_TRUE(waitUntil([&] { return delegate->dockForTesting()->isShownForTesting(); }));
+    walk(delegate->dockForTesting()->panelForTesting());
+
     std::cout << "Fields walked:\n" << walked.join(QLatin1Char('\n')).toStdString() << std::endl;
     EXPECT_GE(walked.size(), 10);
     EXPECT_GT(fromPaste, 5) << "the commits reached the library and the preferences";
+    EXPECT_GT(heldAtBound, 10) << "the pastes were cut at the fields' bounds";
 }
 
 } // namespace

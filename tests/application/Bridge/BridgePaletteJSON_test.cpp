@@ -156,8 +156,9 @@ TEST(BridgePaletteJSON, Helpers) {
     EXPECT_FALSE(integralNumber(QJsonValue(12.5)));
     EXPECT_FALSE(integralNumber(QJsonValue(true)));
     EXPECT_FALSE(integralNumber(QJsonValue("12")));
-    EXPECT_EQ(trimmedSpacesAndTabs("\u2003\t a b \u00a0"), "a b");
-    EXPECT_EQ(trimmedSpacesAndTabs("\na\r"), "\na\r");
+    EXPECT_EQ(requestName(QJsonValue("\u2003\t a b \u00a0")), "a b");
+    EXPECT_EQ(requestName(QJsonValue("\na\r\n")), "a");
+    EXPECT_EQ(requestName(QJsonValue(12)), QString());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "Color/CSSColorParser.h"
 #include "Palettes/JSONCoding.h"
 #include "support/FrozenFolder.h"
+#include "Foundation/ManualDebounceTimer.h"
 
 #include <QFile>
 #include <QProcess>
@@ -146,7 +147,7 @@ TEST_F(BridgeTest, ADeleteBehindASaveUnderWayIsAnsweredLaterWithoutHoldingThePro
     std::condition_variable wake;
     bool holding = false;
     bool released = false;
-    store->setPlacingSeams({false, [&](const QString&) {
+    store->setPlacingSeamsForTesting({false, [&](const QString&) {
                                 std::unique_lock lock(mutex);
                                 holding = true;
                                 wake.notify_all();
@@ -177,7 +178,7 @@ TEST_F(BridgeTest, ADeleteBehindASaveUnderWayIsAnsweredLaterWithoutHoldingThePro
     const Response removed = Response::from(deleting.readToEnd().bytes);
     EXPECT_EQ(removed.object(), (QJsonObject{{"ok", true}, {"name", "Gone"}}));
     EXPECT_FALSE(QFileInfo::exists(library->store().palettePath(gone.id)));
-    store->setPlacingSeams({});
+    store->setPlacingSeamsForTesting({});
 }
 
 TEST_F(BridgeTest, DeleteIsOneUndoStep) {

@@ -13,6 +13,7 @@
 #include "State/Library.h"
 #include "support/SettledSaveTimer.h"
 #include "support/WaitUntil.h"
+#include "Foundation/ManualClock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

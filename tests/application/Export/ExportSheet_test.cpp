@@ -8,6 +8,7 @@
 #include "application/MainWindow/MainWindowSupport.h"
 #include "support/Legibility.h"
 #include "support/TabWalk.h"
+#include "Platform/FakeWindowClickMonitor.h"
 
 #include <QClipboard>
 #include <QComboBox>

@@ -94,7 +94,7 @@ TEST_F(HistoryViewTest, GroupsPicksByDayInTheGridAndListsThemWhenNarrow) {
     SwatchList* list = view->listForTesting();
     QStringList headers;
     for (int row = 0; row < list->count(); ++row)
-        if (list->item(row)->data(SwatchList::headerRole).toBool()) headers << list->item(row)->text();
+        if (const auto title = list->headerAt(row)) headers << *title;
     EXPECT_EQ(headers.size(), 3) << headers.join(", ").toStdString();
     // Nearest CSS names stand in for the (empty) names.
     ASSERT_TRUE(list->rowTextAt(list->rowOf(picks[0].id)));

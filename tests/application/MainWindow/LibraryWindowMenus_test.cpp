@@ -24,7 +24,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -72,7 +72,8 @@ protected:
     void listMenu(const QUuid& id, const QStringList& path) {
         SwatchList* list = page()->listForTesting();
         testing::chooseWhenOpen(path);
-        emit list->customContextMenuRequested(list->visualItemRect(list->item(list->rowOf(id))).center());
+        emit list->customContextMenuRequested(
+            list->visualRect(list->model()->index(list->rowOf(id), 0)).center());
     }
 };
 

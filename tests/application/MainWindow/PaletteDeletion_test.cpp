@@ -1,9 +1,9 @@
 // Deleting a palette: the question, one undo step, the sound and leaving
 // the page it showed.
 
-#include "MainWindow/ConfirmDestructive.h"
 #include "MainWindow/MainWindowModel.h"
 #include "MainWindow/PaletteDeletion.h"
+#include "Platform/ConfirmDestructive.h"
 #include "application/State/AppStateTestSupport.h"
 #include "support/WaitUntil.h"
 

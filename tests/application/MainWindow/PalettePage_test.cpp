@@ -152,7 +152,7 @@ TEST_F(PalettePageTest, NarrowOrListChoiceShowsTheListWithSections) {
     testing::waitUntil([] { return false; }, 50);
     QStringList headers;
     for (int row = 0; row < list->count(); ++row)
-        if (!list->rowTextAt(row)) headers.append(list->item(row)->text());
+        if (const auto title = list->headerAt(row)) headers.append(*title);
     EXPECT_EQ(headers, QStringList{"Blues"});
     list->setFocus();
     model().setSelectedSwatchIDs({library->palette(child.id)->swatches[0].id});

@@ -6,6 +6,7 @@
 #include "Platform/FileManager.h"
 #include "application/State/AppStateTestSupport.h"
 #include "support/WaitUntil.h"
+#include "Platform/FakeFileManager.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -49,7 +49,7 @@ protected:
             if (const auto* text = list->rowTextAt(row))
                 out.append(text->name);
             else
-                out.append("# " + list->item(row)->text());
+                out.append("# " + list->headerAt(row).value_or("?"));
         }
         return out;
     }
@@ -92,7 +92,8 @@ TEST_F(SwatchListTest, RowTexts) {
     EXPECT_EQ(list->rowTextAt(0)->value, QStringLiteral("#FF0000"));
     EXPECT_FALSE(list->rowTextAt(0)->outsideSRGB);
     EXPECT_TRUE(list->rowTextAt(1)->outsideSRGB);
-    EXPECT_EQ(list->item(1)->toolTip(), QStringLiteral("Outside the sRGB gamut"));
+    EXPECT_EQ(list->model()->index(1, 0).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("Outside the sRGB gamut"));
 
     list->setContent({untitled}, false, std::nullopt,
                      SwatchSource::history()); // the recent picks: nearest CSS names
@@ -127,13 +128,45 @@ TEST_F(SwatchListTest, LongNamesShownTogetherAreToldApart) {
     list->resize(520, 300);
     list->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
-    const QRect row = list->visualItemRect(list->item(0));
+    const QRect row = list->visualRect(list->model()->index(0, 0));
     const QPoint over(row.left() + 8 + 20 + 12 + 30, row.center().y());
     QHelpEvent hover(QEvent::ToolTip, over, list->viewport()->mapToGlobal(over));
     QApplication::sendEvent(list->viewport(), &hover);
     EXPECT_TRUE(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text(), names[0]);
     QToolTip::hideText();
+}
+
+// A page of 200,000 colours is shown at the cost of the rows in sight:
+// their texts alone are worked out, and where the long names part from each
+// other is compared off the main thread, then drawn.
+TEST_F(SwatchListTest, ALongPageWorksOutOnlyTheRowsInSight) {
+    std::vector<std::function<void()>> held;
+    state->runOffMainThread = [&held](std::function<void()> work) { held.push_back(std::move(work)); };
+    const QString shared = QStringLiteral("Brand colour for the spring catalogue and the print shop, tint ");
+    QList<Swatch> swatches;
+    swatches.reserve(200'000);
+    for (int i = 0; i < 200'000; ++i)
+        swatches.append(swatch(shared + QString::number(i), ColorValue::sRGB8(i % 256, (i / 256) % 256, 90)));
+    list->setContent(swatches, true, std::nullopt, SwatchSource::history());
+    EXPECT_EQ(list->count(), 200'000);
+    ASSERT_EQ(held.size(), 1u); // the names are compared elsewhere
+    list->resize(520, 300);
+    list->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+    list->grab();
+    EXPECT_LT(list->knownTextsForTesting(), 100);
+    EXPECT_TRUE(list->rowTextAt(0)->apart.alone()); // elided plainly meanwhile
+
+    // Selected from elsewhere, far down the page: still no text for the rows between.
+    model->setSelectedSwatchIDs({swatches[150'000].id});
+    EXPECT_TRUE(list->isRowSelected(150'000));
+    EXPECT_LT(list->knownTextsForTesting(), 100);
+
+    held.front()();
+    ASSERT_TRUE(testing::waitUntil([&] { return !list->rowTextAt(0)->apart.alone(); }));
+    EXPECT_EQ(list->rowTextAt(0)->apart.sharedStart, shared.size());
+    EXPECT_LT(list->knownTextsForTesting(), 100);
 }
 
 TEST_F(SwatchListTest, SelectionFollowsTheModelBothWays) {
@@ -147,23 +180,24 @@ TEST_F(SwatchListTest, SelectionFollowsTheModelBothWays) {
     list->show();
     ASSERT_TRUE(testing::waitUntil([&] { return list->isVisible(); }));
 
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(0, 0)).center());
     EXPECT_EQ(model->selectedSwatchIDs(), QSet<QUuid>{a.id});
     EXPECT_EQ(state->currentColor(), a.color);
     EXPECT_FALSE(model->selectionAnchor()); // the list never sets the anchor
 
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                      list->visualItemRect(list->item(1)).center());
+                      list->visualRect(list->model()->index(1, 0)).center());
     EXPECT_EQ(model->selectedSwatchIDs(), (QSet<QUuid>{a.id, b.id}));
     EXPECT_EQ(state->currentColor(), a.color); // two selected: the colour stays
 
     // From elsewhere: a swatch without a row still becomes the current colour.
     model->setSelectedSwatchIDs({hidden.id});
-    EXPECT_TRUE(list->selectedItems().isEmpty());
+    EXPECT_TRUE(list->selectionModel()->selectedIndexes().isEmpty());
     EXPECT_EQ(state->currentColor(), hidden.color);
     model->setSelectedSwatchIDs({b.id});
-    ASSERT_EQ(list->selectedItems().size(), 1);
-    EXPECT_EQ(list->row(list->selectedItems()[0]), 1);
+    ASSERT_EQ(list->selectionModel()->selectedIndexes().size(), 1);
+    EXPECT_EQ(list->selectionModel()->selectedIndexes()[0].row(), 1);
 
     // The menu applies to the selection when the row is selected, else to the row.
     model->setSelectedSwatchIDs({a.id, b.id});

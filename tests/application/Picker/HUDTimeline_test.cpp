@@ -2,6 +2,8 @@
 
 #include "Foundation/Clock.h"
 #include "Foundation/DebounceTimer.h"
+#include "Foundation/ManualClock.h"
+#include "Foundation/ManualDebounceTimer.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 #include "Settings/HotKeyCenter.h"
 #include "support/Artifacts.h"
 #include "support/WaitUntil.h"
+#include "Platform/FakePickDesktop.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -13,6 +13,8 @@
 #include "Settings/HotKeyCenter.h"
 #include "TwoMonitors.h"
 #include "support/WaitUntil.h"
+#include "Platform/FakePickDesktop.h"
+#include "Foundation/ManualClock.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

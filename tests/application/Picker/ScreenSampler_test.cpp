@@ -2,6 +2,7 @@
 #include "Picker/PixelReader.h"
 #include "Picker/ScreenSampler.h"
 #include "Platform/ScreenCaptureDouble.h"
+#include "Foundation/ManualClock.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,9 @@
 #include "application/State/LibraryTestSupport.h"
 #include "application/State/UnsavedEdit.h"
 #include "application/State/UnwritableFiles.h"
+#include "Foundation/ManualClock.h"
+#include "Platform/FakeSaveFilePanel.h"
+#include "Platform/FakeDialogs.h"
 
 #include <QTimeZone>
 #include <sys/stat.h>

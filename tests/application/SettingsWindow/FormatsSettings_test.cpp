@@ -6,6 +6,8 @@
 #include "SettingsWindow/FormatsModel.h"
 #include "SettingsWindow/FormatsSettings.h"
 #include "SettingsWindow/ReadoutList.h"
+#include "Platform/FakeApplicationDirectory.h"
+#include "Views/TextEntry.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -120,7 +122,7 @@ TEST(FormatEditorRules, ValidityPreviewAndSaving) {
     EXPECT_EQ(tokens, 39);
     const ColorFormat saved = FormatEditorRules::saved({"custom-1", " Mine ", "a ", "Web", false});
     EXPECT_EQ(saved.group, QStringLiteral("Custom"));
-    EXPECT_EQ(saved.name, QStringLiteral(" Mine "));
+    EXPECT_EQ(saved.name, QStringLiteral("Mine"));
     EXPECT_EQ(saved.templateText, QStringLiteral("a "));
 }
 
@@ -217,8 +219,10 @@ TEST_F(FormatsPane, NewDuplicateAndEditOpenTheEditor) {
     ASSERT_TRUE(editor());
     EXPECT_TRUE(editor()->isNewForTesting());
     EXPECT_EQ(editor()->title(), QStringLiteral("New Format"));
-    EXPECT_EQ(editor()->saveButtonForTesting()->text(), QStringLiteral("Add"));
+    EXPECT_EQ(editor()->saveButtonForTesting()->text(), QStringLiteral("&Add"));
     EXPECT_EQ(editor()->nameFieldForTesting()->text(), QStringLiteral("My format"));
+    // Proposed, not typed: the first key typed replaces it.
+    EXPECT_EQ(editor()->nameFieldForTesting()->selectedText(), QStringLiteral("My format"));
     EXPECT_EQ(editor()->templateFieldForTesting()->text(), QStringLiteral("rgb({r} {g} {b})"));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^custom-[0-9a-f]{8}$"))
                     .match(editor()->formatForTesting().id)
@@ -244,12 +248,12 @@ TEST_F(FormatsPane, NewDuplicateAndEditOpenTheEditor) {
     formats()->edit(copy);
     ASSERT_TRUE(editor());
     EXPECT_FALSE(editor()->isNewForTesting());
-    EXPECT_EQ(editor()->saveButtonForTesting()->text(), QStringLiteral("Save"));
+    EXPECT_EQ(editor()->saveButtonForTesting()->text(), QStringLiteral("&Save"));
     editor()->nameFieldForTesting()->setText(QStringLiteral("  Renamed "));
     editor()->saveButtonForTesting()->click();
     ASSERT_EQ(library->customFormats().size(), 2u);
     EXPECT_EQ(library->customFormats()[0].id, copy.id);
-    EXPECT_EQ(library->customFormats()[0].name, QStringLiteral("  Renamed "));
+    EXPECT_EQ(library->customFormats()[0].name, QStringLiteral("Renamed")); // entered as every name is
 }
 
 TEST_F(FormatsPane, EditorValidityPreviewAndTokens) {
@@ -282,42 +286,60 @@ TEST_F(FormatsPane, EditorValidityPreviewAndTokens) {
     sheet->templateFieldForTesting()->setText(QStringLiteral("{r} / {p3.hex}"));
     testing::nextEventLoopPass();
     sheet->grab().save(testing::artifactPath(QStringLiteral("settings-format-editor.png")));
-    // Escape closes without saving.
+    // Escape asks first, the typing being lost; "Keep Editing" keeps the
+    // sheet, "Discard" closes it without saving.
+    dialogs.nextButton = 1;
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(sheet, &escape);
+    ASSERT_EQ(dialogs.alerts.size(), 1);
+    EXPECT_EQ(dialogs.alerts[0].message, QStringLiteral("Discard what you typed?"));
+    EXPECT_TRUE(sheet->isVisible());
+    dialogs.nextButton = 0;
+    QKeyEvent again(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(sheet, &again);
     EXPECT_TRUE(testing::waitUntil([&] { return !formats()->editorForTesting(); }));
     EXPECT_TRUE(library->customFormats().empty());
 }
 
-TEST_F(FormatsPane, EditorRefusesATemplateOverTheLimit) {
+// The template field holds the text rule at its bound, which stays quick to
+// lay out: text set into it keeps its start, within what a format holds, so
+// it saves. A format read with a longer template (its own bound is 64 KB)
+// shows its start, says so with the field, and keeps it whole when only
+// its name is edited.
+TEST_F(FormatsPane, TheTemplateFieldHoldsItsBoundAndALongerTemplateStaysWhole) {
     ASSERT_TRUE(shownAndExposed());
     formats()->newFormat();
     FormatEditor* sheet = editor();
     ASSERT_TRUE(testing::waitUntil([&] { return sheet->isVisible(); }));
     EXPECT_FALSE(sheet->problemLabelForTesting()->isVisible());
-    // 22,000 euro signs are 66,000 bytes, within the field's character limit.
     sheet->templateFieldForTesting()->setText(QString(22000, u'€'));
-    ASSERT_EQ(sheet->templateFieldForTesting()->text().size(), 22000);
-    EXPECT_TRUE(sheet->problemLabelForTesting()->isVisible());
-    EXPECT_EQ(sheet->problemLabelForTesting()->text(),
-              QStringLiteral(
-                  "This template is larger than 64 KB, the most a format can hold. Shorten it to save it."));
-    EXPECT_FALSE(sheet->saveButtonForTesting()->isEnabled());
-    testing::nextEventLoopPass();
-    sheet->grab().save(testing::artifactPath(QStringLiteral("settings-format-editor-too-large.png")));
-    // Return (the default button) and a direct save both do nothing.
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(sheet, &enter);
-    sheet->save();
-    EXPECT_TRUE(sheet->isVisible());
-    EXPECT_TRUE(library->customFormats().empty());
-
-    sheet->templateFieldForTesting()->setText(QString(100, u'€'));
+    EXPECT_EQ(sheet->templateFieldForTesting()->text(), QString(FieldBound::formatTemplate, u'€'));
     EXPECT_FALSE(sheet->problemLabelForTesting()->isVisible());
     ASSERT_TRUE(sheet->saveButtonForTesting()->isEnabled());
     sheet->saveButtonForTesting()->click();
     ASSERT_EQ(library->customFormats().size(), 1u);
-    EXPECT_EQ(library->customFormats()[0].templateText, QString(100, u'€'));
+    EXPECT_EQ(library->customFormats()[0].templateText, QString(FieldBound::formatTemplate, u'€'));
+
+    const QString longer = QString(FieldBound::formatTemplate, u'a') + QStringLiteral("{hex}");
+    const ColorFormat read{"custom-0000000b", "Long", longer, "Custom", false};
+    library->saveCustomFormat(read);
+    const auto stored = [&] {
+        for (const ColorFormat& format : library->customFormats())
+            if (format.id == read.id) return format;
+        return ColorFormat{};
+    };
+    formats()->edit(read);
+    sheet = editor();
+    ASSERT_TRUE(testing::waitUntil([&] { return sheet && sheet->isVisible(); }));
+    EXPECT_EQ(sheet->templateFieldForTesting()->text(), longer.left(FieldBound::formatTemplate));
+    EXPECT_TRUE(sheet->problemLabelForTesting()->isVisible());
+    EXPECT_EQ(sheet->templateFieldForTesting()->accessibleDescription(),
+              sheet->problemLabelForTesting()->text());
+    sheet->nameFieldForTesting()->setText(QStringLiteral("Longer"));
+    ASSERT_TRUE(sheet->saveButtonForTesting()->isEnabled());
+    sheet->saveButtonForTesting()->click();
+    EXPECT_EQ(stored().name, QStringLiteral("Longer"));
+    EXPECT_EQ(stored().templateText, longer);
 }
 
 TEST_F(FormatsPane, DeletingAsksAndADeletedFormatShowsAsMissing) {

@@ -13,6 +13,8 @@
 #include "Palettes/SevrantaPalette.h"
 #include "Platform/FileManager.h"
 #include "Platform/SaveFilePanel.h"
+#include "Platform/FakeFileManager.h"
+#include "Platform/FakeSaveFilePanel.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

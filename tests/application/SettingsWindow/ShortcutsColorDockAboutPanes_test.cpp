@@ -11,6 +11,7 @@
 
 #include "Platform/Displays.h"
 #include "Settings/ShortcutRecorder.h"
+#include "Platform/FakeDisplays.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

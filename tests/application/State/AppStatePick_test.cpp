@@ -36,7 +36,7 @@ protected:
 
 TEST_F(AppStatePickTest, SystemPickCopiesInTheDefaultFormatWithOnlyThePickSound) {
     makeState();
-    QSignalSpy seq(state.get(), &AppState::pickSeqChanged);
+    QSignalSpy seq(state.get(), &AppState::pickSeqChangedForTesting);
     access.granted = false; // the system sampler needs no permission
     systemPick(picked.withSource(ColorProfile::displayICC));
 
@@ -491,7 +491,7 @@ TEST_F(AppStatePickTest, CopyTextAnnouncesAndSoundsOnlyWhenAskedAndAllowed) {
 
 TEST_F(AppStatePickTest, CopyingTheSameTextAgainNotifiesNobody) {
     makeState();
-    QSignalSpy copied(state.get(), &AppState::lastCopiedChanged);
+    QSignalSpy copied(state.get(), &AppState::lastCopiedChangedForTesting);
     state->copyText(QStringLiteral("a"), false, false);
     state->copyText(QStringLiteral("a"), false, false);
     EXPECT_EQ(copied.count(), 1);

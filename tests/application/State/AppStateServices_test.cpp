@@ -4,13 +4,16 @@
 
 #include "AppStateTestSupport.h"
 
+#include "Foundation/CancelToken.h"
 #include "Palettes/Exporters.h"
 #include "Vision/ColorVision.h"
+#include "Platform/FakeDialogs.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThreadPool>
 #include <deque>
 #include <thread>
@@ -600,6 +603,85 @@ TEST_F(AppStateHeldImportTest, StoppedImportsTakeNothingIn) {
     EXPECT_TRUE(library->palettes().isEmpty());
     EXPECT_TRUE(dialogs.alerts.isEmpty());
     EXPECT_TRUE(soundsPlayed().isEmpty());
+}
+
+// Cancel drops the import whatever it had reached: not begun, being read,
+// or read to its end with its reading on the way to the main thread. The
+// library stays as it was, nothing is said, and the next import starts once
+// the cancelled read has stopped.
+TEST_F(AppStateHeldImportTest, CancelledImportsTakeNothingIn) {
+    const QString a = cssFile(QStringLiteral("a.css"));
+    const QString b = cssFile(QStringLiteral("b.css"));
+    const auto nothingTaken = [&] {
+        EXPECT_TRUE(library->palettes().isEmpty());
+        EXPECT_TRUE(dialogs.alerts.isEmpty());
+        EXPECT_TRUE(soundsPlayed().isEmpty());
+        EXPECT_FALSE(library->undoManager().canUndo());
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> cancelAndRun;
+    };
+    const QList<Case> cases{
+        {"before the read begins",
+         [&] {
+             state->cancelImports();
+             runHeld();
+         }},
+        {"after the read ended, before its reading is taken in",
+         [&] {
+             std::function<void()> work = std::move(held.front());
+             held.pop_front();
+             std::thread(std::move(work)).join();
+             state->cancelImports();
+             QCoreApplication::sendPostedEvents();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state->importPalettes({a});
+        state->importPalettes({b}); // waits behind it, dropped with it
+        ASSERT_TRUE(state->isImporting());
+        c.cancelAndRun();
+        EXPECT_FALSE(state->isImporting());
+        EXPECT_FALSE(state->importProgress());
+        EXPECT_TRUE(held.empty());
+        nothingTaken();
+    }
+
+    // An import asked for while a cancelled read winds down waits for it.
+    state->importPalettes({a});
+    state->cancelImports();
+    state->importPalettes({b});
+    EXPECT_TRUE(state->isImporting());
+    EXPECT_EQ(held.size(), 1u);
+    runHeld(); // the cancelled read ends, the next begins
+    nothingTaken();
+    ASSERT_EQ(held.size(), 1u);
+    runHeld();
+    EXPECT_TRUE(paletteFrom(b));
+    EXPECT_FALSE(paletteFrom(a));
+    EXPECT_FALSE(state->isImporting());
+}
+
+// The read looks at its token between its steps: a cancel while a file is
+// read stops it at the next step, and the reading comes back marked stopped.
+TEST(ImportQueueTest, ACancelStopsTheReadAtItsNextStep) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tokens.css"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(":root { --brand: #336699; }\n");
+    file.close();
+    CancelToken cancel;
+    int steps = 0;
+    const Library::ImportReading reading = Library::readImport(path, Library::ReadAs::import, [&] {
+        if (++steps == 2) cancel.set(); // set as the first step ends
+        return cancel.isSet();
+    });
+    EXPECT_TRUE(reading.stopped);
+    EXPECT_FALSE(reading.palette);
+    EXPECT_EQ(steps, 2);
 }
 
 } // namespace

@@ -23,6 +23,12 @@
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "support/SettledSaveTimer.h"
+#include "Platform/FakeWorkspace.h"
+#include "Platform/FakePickDesktop.h"
+#include "Foundation/ManualClock.h"
+#include "Platform/FakeDialogs.h"
+#include "Platform/FakeColorSampler.h"
+#include "Platform/FakeScreenCaptureAccess.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

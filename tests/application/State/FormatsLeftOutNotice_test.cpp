@@ -4,6 +4,7 @@
 #include "Palettes/JSONCoding.h"
 #include "Platform/Notices.h"
 #include "State/FormatsLeftOutNotice.h"
+#include "Platform/FakeNotices.h"
 
 #include <QJsonArray>
 #include <gmock/gmock.h>

@@ -9,6 +9,8 @@
 #include "Platform/Notices.h"
 #include "State/LibrarySaveNotice.h"
 #include "State/NamesCutNotice.h"
+#include "Foundation/ManualDebounceTimer.h"
+#include "Platform/FakeNotices.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>

@@ -10,6 +10,8 @@
 #include "State/LibraryRecovery.h"
 #include "UnsavedEdit.h"
 #include "UnwritableFiles.h"
+#include "Platform/FakeNotices.h"
+#include "Platform/FakeDialogs.h"
 
 #include <gmock/gmock.h>
 

@@ -6,6 +6,7 @@
 #include "State/LibraryRecovery.h"
 #include "UnsavedEdit.h"
 #include "UnwritableFiles.h"
+#include "Platform/FakeNotices.h"
 
 #include <gmock/gmock.h>
 

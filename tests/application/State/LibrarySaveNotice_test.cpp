@@ -4,6 +4,7 @@
 #include "Platform/Notices.h"
 #include "State/LibrarySaveNotice.h"
 #include "UnwritableFiles.h"
+#include "Platform/FakeNotices.h"
 
 #include <gmock/gmock.h>
 

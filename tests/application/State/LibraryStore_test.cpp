@@ -8,6 +8,7 @@
 #include "Platform/Notices.h"
 #include "State/LibrarySaveNotice.h"
 #include "support/FrozenFolder.h"
+#include "Platform/FakeNotices.h"
 
 #include <gmock/gmock.h>
 

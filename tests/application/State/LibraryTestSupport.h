@@ -10,6 +10,7 @@
 #include "State/Library.h"
 #include "support/SettledSaveTimer.h"
 #include "support/WaitUntil.h"
+#include "Foundation/ManualClock.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,6 +3,7 @@
 // These libraries use a plain manual save timer, so the writes it starts are
 // still under way when the clock call returns.
 #include "LibraryTestSupport.h"
+#include "Foundation/ManualDebounceTimer.h"
 
 #include <QSignalSpy>
 

@@ -6,6 +6,7 @@
 #include "Palettes/NameBound.h"
 #include "Platform/Notices.h"
 #include "State/NamesCutNotice.h"
+#include "Platform/FakeNotices.h"
 
 #include <QJsonArray>
 #include <gmock/gmock.h>

@@ -65,7 +65,7 @@ TEST(ScaleRules, ScaleAndSystemNames) {
     EXPECT_EQ(ScaleRules::scaleName(QString(), steel), "Steelblue");
     EXPECT_EQ(ScaleRules::scaleName(" \t ", steel), "Steelblue");
     EXPECT_EQ(ScaleRules::scaleName("\u00a0 Brand\t", steel), "Brand");
-    EXPECT_EQ(ScaleRules::scaleName("\nBrand", steel), "\nBrand"); // line breaks are not trimmed
+    EXPECT_EQ(ScaleRules::scaleName("\nBrand\u2028", steel), "Brand");
     EXPECT_EQ(ScaleRules::capitalized("light SKY blue"), "Light Sky Blue");
 
     EXPECT_EQ(ScaleRules::systemName(QString(), {}), "System");

@@ -8,6 +8,9 @@
 #include "Settings/AppSettings.h"
 #include "Updates/UpdaterController.h"
 #include "support/WaitUntil.h"
+#include "Platform/FakeWorkspace.h"
+#include "Foundation/ManualClock.h"
+#include "Platform/FakeDialogs.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

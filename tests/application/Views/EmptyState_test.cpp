@@ -2,6 +2,7 @@
 
 #include "Foundation/Clock.h"
 #include "Platform/MotionPreference.h"
+#include "Foundation/ManualClock.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>

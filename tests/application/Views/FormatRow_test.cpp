@@ -3,6 +3,7 @@
 #include "Views/MenuAction.h"
 
 #include "application/State/AppStateTestSupport.h"
+#include "Views/ManualAfterDelay.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

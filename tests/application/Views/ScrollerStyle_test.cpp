@@ -44,7 +44,7 @@ TEST(ScrollerStyleTest, TheMarginFollowsTheContentAndTheSharedWidth) {
     area.show();
     UIState<bool> scrolls(false);
     ScrollBarCompensation* compensation = compensateScrollBar(&area, scrolls);
-    QSignalSpy margins(compensation, &ScrollBarCompensation::marginChanged);
+    QSignalSpy margins(compensation, &ScrollBarCompensation::marginChangedForTesting);
 
     EXPECT_FALSE(scrolls.value());
     EXPECT_EQ(compensation->margin(), 0);

@@ -6,6 +6,9 @@
 
 #include "Palettes/NameBound.h"
 #include "Palettes/ValidUnicode.h"
+#include "Platform/Appearance.h"
+#include "Views/LegibleInk.h"
+#include "Views/ViewStyle.h"
 #include "support/Artifacts.h"
 #include "support/WaitUntil.h"
 
@@ -14,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
@@ -184,6 +188,53 @@ TEST_F(TextEntryTest, ANoteAtItsBoundTakesNothingMoreAndALongPasteItsStart) {
     EXPECT_TRUE(endsBetweenCharacters(whole, note.size()));
     EXPECT_TRUE(editor->entry()->saidForTesting().startsWith(QStringLiteral("Only the first ")));
     EXPECT_TRUE(line->isVisible());
+}
+
+// What a field says is its accessible description while it holds (after the
+// description its owner gave it), so a screen reader tells it with the
+// field; the line laid out under a prompt's field is legible text (4.5:1 on
+// its window) in the light and dark palettes and the style's own, also when
+// the palette changes while it shows. Screenshots of the line in each go to
+// the artifact folder.
+TEST_F(TextEntryTest, WhatAFieldSaysIsToldWithItAndLegible) {
+    auto* field = new QLineEdit;
+    field->setAccessibleName(QStringLiteral("Search"));
+    TextEntry* entry = TextEntry::line(field, 8, QStringLiteral("search"));
+    QLabel* line = entry->placeLine(&window);
+    column->addWidget(line);
+    entry->setOwnDescription(QStringLiteral("Finds panes."));
+    showWith(field);
+    QGuiApplication::clipboard()->setText(QStringLiteral("abcdefghij"));
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), QStringLiteral("abcdefgh"));
+    const QString said = entry->saidForTesting();
+    EXPECT_EQ(said, QStringLiteral("Only the first 8 characters fit in the search; the rest was left out."));
+    EXPECT_EQ(field->accessibleDescription(), QStringLiteral("Finds panes. ") + said);
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("ab"));
+    EXPECT_TRUE(entry->saidForTesting().isEmpty());
+    EXPECT_EQ(field->accessibleDescription(), QStringLiteral("Finds panes."));
+
+    QTest::keyClicks(field, QStringLiteral("cdefghij"));
+    ASSERT_FALSE(entry->saidForTesting().isEmpty());
+    const QPalette before = QGuiApplication::palette();
+    const struct {
+        const char* name;
+        QPalette palette;
+    } palettes[] = {{"light", QtAppearance::lightPalette()},
+                    {"dark", QtAppearance::darkPalette()},
+                    {"style", QApplication::style()->standardPalette()}};
+    for (const auto& [name, palette] : palettes) {
+        QApplication::setPalette(palette);
+        QCoreApplication::processEvents();
+        const QColor ink = line->palette().color(QPalette::WindowText);
+        const QColor ground = window.palette().color(QPalette::Window);
+        EXPECT_GE(contrastRatio(ink, ground), 4.5)
+            << name << " " << ink.name().toStdString() << " on " << ground.name().toStdString();
+        EXPECT_GE(contrastRatio(legibleSecondaryInk(palette), palette.color(QPalette::Window)), 4.5) << name;
+        window.grab().save(testing::artifactPath(QStringLiteral("text-entry-line-%1.png").arg(name)));
+    }
+    QApplication::setPalette(before);
 }
 
 } // namespace

@@ -36,7 +36,7 @@ TEST(AnchoredMenuButtonTest, BuildsTheMenuAgainOnEveryClickAndShowsItUnderItself
     QList<QPoint> shownAt;
     QList<QRect> buttonAt;
     QList<int> itemCounts;
-    QObject::connect(button, &AnchoredMenuButton::menuAboutToShow, [&](QMenu* menu, const QPoint& at) {
+    QObject::connect(button, &AnchoredMenuButton::menuAboutToShowForTesting, [&](QMenu* menu, const QPoint& at) {
         shownAt.append(at);
         buttonAt.append(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()));
         itemCounts.append(int(menu->actions().size()));

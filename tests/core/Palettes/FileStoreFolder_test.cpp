@@ -182,7 +182,7 @@ TEST(FileStoreFolder, AFolderSwappedDuringASaveKeepsEveryFileWhole) {
         const QString swapped = kind == Kind::linked ? synced : base;
         const QByteArray old = test::readAllOf(file);
 
-        store.setPlacingSeams({false,
+        store.setPlacingSeamsForTesting({false,
                                [&](const QString&) {
                                    copyCatchingHalf(swapped, swapped + ".copy");
                                    ASSERT_TRUE(QDir().rename(swapped, swapped + ".aside"));
@@ -200,7 +200,7 @@ TEST(FileStoreFolder, AFolderSwappedDuringASaveKeepsEveryFileWhole) {
                 store.saveUnlessChanged(edited, 0);
         };
         EXPECT_THROW(save(), FileStore::WriteError);
-        store.setPlacingSeams({});
+        store.setPlacingSeamsForTesting({});
 
         // The copy holds what it held; the folder set aside, the whole new version.
         EXPECT_EQ(test::readAllOf(file), old);

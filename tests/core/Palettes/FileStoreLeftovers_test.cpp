@@ -250,7 +250,7 @@ TEST_F(LeftoverFixture, ASaveKilledInItsCompareLeavesNoCopyOfItsOwnVersion) {
                 // No thread pool in the child: what the launch read comes from the parent.
                 FileStore store(base());
                 store.rememberSeen(seen); // the version each save replaces
-                store.setPlacingSeams({false, landing, [] { ::raise(SIGKILL); }});
+                store.setPlacingSeamsForTesting({false, landing, [] { ::raise(SIGKILL); }});
                 save(store);
                 ::_exit(0); // not killed: the check below fails
             }

@@ -142,7 +142,7 @@ TEST_F(PlacingFixture, AVersionThatLandsWhileTheFileIsWrittenStays) {
                     waitForTheClockToPass(file);
                 }
                 bool landed = false;
-                store.setPlacingSeams({!exchange, [&](const QString& target) {
+                store.setPlacingSeamsForTesting({!exchange, [&](const QString& target) {
                                            EXPECT_EQ(QFileInfo(target).fileName(),
                                                      QFileInfo(file).fileName());
                                            // Once: the save looks again after a landing.

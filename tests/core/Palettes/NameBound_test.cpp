@@ -1,3 +1,4 @@
+#include "Palettes/EnteredText.h"
 #include "Palettes/NameBound.h"
 
 #include "DataFolderFixture.h"
@@ -88,7 +89,8 @@ TEST(NameBound, WhatEntersIsValidAndANameIsOneLine) {
         {"a pair stays", "a" + high + low, "a" + high + low, "a" + high + low},
         {"line breaks", "a\nb\r\nc\rd", "a b c d", "a\nb\r\nc\rd"},
         {"other breaks", "a\u2028b\u2029c\u0085d\ve\ff", "a b c d e f", "a\u2028b\u2029c\u0085d\ve\ff"},
-        {"tabs and other controls stay", "a\tb\x01", "a\tb\x01", "a\tb\x01"},
+        {"tabs stay, other controls leave names", "a\tb\x01" + QString(QChar(0)) + "\x1b[2J\x7f\u009b\u0080c",
+         "a\tb[2Jc", "a\tb\x01" + QString(QChar(0)) + "\x1b[2J\x7f\u009b\u0080c"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(NameBound::cut(c.text), c.name) << c.label;
@@ -114,6 +116,31 @@ TEST(NameBound, WhatEntersIsValidAndANameIsOneLine) {
 // A paste of a megabyte of emoji, marks, flags and line breaks: what is
 // kept is the start of the text as the rule makes it, ending between
 // characters, a name on one line; only that start is read.
+TEST(NameBound, WhatIsEnteredIsCutThenTrimmedOfWhiteSpace) {
+    const QString spaces = QStringLiteral(" \t\u00a0\u2003\u3000\u2028\r\n\u0085");
+    const struct {
+        QString text;
+        qsizetype most;
+        QString entered;
+    } cases[] = {
+        {spaces + QStringLiteral("Brand") + spaces, NameBound::maximumLength, QStringLiteral("Brand")},
+        {QStringLiteral("Brand\ncolours"), NameBound::maximumLength, QStringLiteral("Brand colours")},
+        {spaces, NameBound::maximumLength, QString()},
+        // The cut comes first: a space it leaves at the end goes too, and
+        // leading white space takes its room as it does in a field.
+        {QStringLiteral("ab cd"), 3, QStringLiteral("ab")},
+        {QStringLiteral("   abcdef"), 5, QStringLiteral("ab")},
+        {QStringLiteral("a") + flag + flag, 5, QStringLiteral("a") + flag},
+        // Not white space: a zero-width space and a no-break joiner stay.
+        {QStringLiteral("\u200Ba\u2060"), NameBound::maximumLength, QStringLiteral("\u200Ba\u2060")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NameBound::entered(c.text, c.most), c.entered) << c.text.toStdString();
+    EXPECT_EQ(NameBound::entered(QString(2000, u' ') + QStringLiteral("x")), QString());
+    EXPECT_EQ(NameBound::enteredNote(QStringLiteral("\n One\n\ntwo \n")), QStringLiteral("One\n\ntwo"));
+    EXPECT_EQ(NameBound::enteredNote(QStringLiteral(" ab cd"), 4), QStringLiteral("ab"));
+}
+
 TEST(NameBound, AMegabytePasteKeepsItsStartBetweenCharacters) {
     const QString piece = family + QStringLiteral(" e\u0301\u0323 ") + flag + QStringLiteral("\r\nx") +
                           QString(QChar(0xD83C)) + QStringLiteral("\n");

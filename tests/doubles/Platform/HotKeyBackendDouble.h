@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HotKeyBackend.h"
+#include "Platform/HotKeyBackend.h"
 
 #include <QHash>
 #include <QSet>

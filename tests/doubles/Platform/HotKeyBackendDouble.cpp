@@ -1,4 +1,4 @@
-#include "HotKeyBackendDouble.h"
+#include "Platform/HotKeyBackendDouble.h"
 
 namespace tessik {
 

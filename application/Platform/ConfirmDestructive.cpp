@@ -1,4 +1,4 @@
-#include "ConfirmDestructive.h"
+#include "Platform/ConfirmDestructive.h"
 
 #include "Platform/Dialogs.h"
 
@@ -9,6 +9,7 @@ bool confirmDestructive(const QString& title, const QString& message, const QStr
     alert.message = title;
     alert.informativeText = message;
     alert.buttons = {button, QStringLiteral("Cancel")};
+    // Every question asked so destroys something: a warning, not a note.
     alert.warning = true;
     return Dialogs::shared().runAlert(alert) == 0;
 }

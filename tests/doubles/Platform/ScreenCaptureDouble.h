@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScreenCapture.h"
+#include "Platform/ScreenCapture.h"
 
 #include <QColor>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LoginItem.h"
+#include "Platform/LoginItem.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AudioOutput.h"
+#include "Platform/AudioOutput.h"
 
 #include <QList>
 #include <optional>

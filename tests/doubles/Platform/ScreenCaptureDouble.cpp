@@ -1,4 +1,4 @@
-#include "ScreenCaptureDouble.h"
+#include "Platform/ScreenCaptureDouble.h"
 
 #include <QPainter>
 
