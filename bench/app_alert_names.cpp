@@ -9,11 +9,11 @@
 // Needs a display the alert can be shown on, e.g.
 //   xvfb-run -a build/bench/bench_app_alert_names
 #include "Foundation/DebounceTimer.h"
+#include "Foundation/ManualDebounceTimer.h"
 #include "MainWindow/Palette/PalettePageActions.h"
 #include "Palettes/ValidUnicode.h"
 #include "Platform/Dialogs.h"
 #include "support/StateRig.h"
-#include "Foundation/ManualDebounceTimer.h"
 
 #include <QApplication>
 #include <QPixmap>

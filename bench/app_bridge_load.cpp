@@ -24,9 +24,9 @@
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 
-#include "support/BenchCoreApplication.h"
 #include "Foundation/ManualClock.h"
 #include "Foundation/ManualDebounceTimer.h"
+#include "support/BenchCoreApplication.h"
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>

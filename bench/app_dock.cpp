@@ -13,10 +13,10 @@
 #include "State/AppState.h"
 #include "State/Library.h"
 
-#include "support/BenchApplication.h"
-#include "Platform/FakeWorkspace.h"
 #include "Foundation/ManualClock.h"
 #include "Foundation/ManualDebounceTimer.h"
+#include "Platform/FakeWorkspace.h"
+#include "support/BenchApplication.h"
 #include <QApplication>
 #include <QImage>
 #include <QPainter>

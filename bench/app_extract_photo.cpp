@@ -40,7 +40,7 @@ void sheetPalette(benchmark::State& state) {
     const QString path = photo();
     const PaletteExtractor::Options options(8, PaletteExtractor::Mode::dominant, true);
     for (auto _ : state) {
-        const QImage image = readImage(path);
+        const QImage image = readImageForTesting(path);
         const auto pixels = ImagePixels::make(image, 256);
         benchmark::DoNotOptimize(PaletteExtractor::extract(pixels->pixels(), options));
     }

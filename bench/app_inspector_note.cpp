@@ -11,6 +11,7 @@
 //
 // Needs a display the window can be shown on, e.g.
 //   xvfb-run -a build/bench/bench_app_inspector_note
+#include "Foundation/ManualDebounceTimer.h"
 #include "MainWindow/Inspector/SwatchInspector.h"
 #include "MainWindow/LibraryWindow.h"
 #include "MainWindow/MainWindowController.h"
@@ -22,7 +23,6 @@
 #include "support/EventLoopStall.h"
 #include "support/PaintCounter.h"
 #include "support/StateRig.h"
-#include "Foundation/ManualDebounceTimer.h"
 
 #include <QWindow>
 #include <benchmark/benchmark.h>

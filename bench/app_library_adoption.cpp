@@ -12,6 +12,7 @@
 #include "Dock/DockController.h"
 #include "Foundation/Clock.h"
 #include "Foundation/DebounceTimer.h"
+#include "Foundation/ManualDebounceTimer.h"
 #include "Palettes/FileStore.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserDefaultsMemory.h"
@@ -22,7 +23,6 @@
 #include "support/BenchApplication.h"
 #include "support/EventLoopStall.h"
 #include "support/StateRig.h"
-#include "Foundation/ManualDebounceTimer.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -14,9 +14,9 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include "support/BenchCoreApplication.h"
 #include "Foundation/ManualClock.h"
 #include "Foundation/ManualDebounceTimer.h"
+#include "support/BenchCoreApplication.h"
 
 using namespace tessik;
 

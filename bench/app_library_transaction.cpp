@@ -4,10 +4,10 @@
 // the same steps on a plain list (the former way) and on the chunked one.
 #include "Foundation/Clock.h"
 #include "Foundation/DebounceTimer.h"
-#include "Palettes/FileStore.h"
-#include "State/Library.h"
 #include "Foundation/ManualClock.h"
 #include "Foundation/ManualDebounceTimer.h"
+#include "Palettes/FileStore.h"
+#include "State/Library.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

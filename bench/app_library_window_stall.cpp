@@ -20,6 +20,7 @@
 //   xvfb-run -a build/bench/bench_app_library_window_stall
 #include "Foundation/Clock.h"
 #include "Foundation/DebounceTimer.h"
+#include "Foundation/ManualDebounceTimer.h"
 #include "MainWindow/LibraryWindow.h"
 #include "MainWindow/MainWindowController.h"
 #include "MainWindow/Sidebar/Sidebar.h"
@@ -35,7 +36,6 @@
 #include "support/EventLoopStall.h"
 #include "support/PaintCounter.h"
 #include "support/StateRig.h"
-#include "Foundation/ManualDebounceTimer.h"
 
 #include <QApplication>
 #include <QEvent>

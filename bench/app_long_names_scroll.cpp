@@ -28,6 +28,7 @@
 // Needs a display the window can be shown on, e.g.
 //   xvfb-run -a -s "-screen 0 1280x800x24" build/bench/bench_app_long_names_scroll
 #include "Foundation/DebounceTimer.h"
+#include "Foundation/ManualDebounceTimer.h"
 #include "MainWindow/LibraryWindow.h"
 #include "MainWindow/MainWindowController.h"
 #include "MainWindow/MainWindowView.h"
@@ -36,7 +37,6 @@
 #include "support/BenchApplication.h"
 #include "support/EventLoopStall.h"
 #include "support/StateRig.h"
-#include "Foundation/ManualDebounceTimer.h"
 
 #include <QAbstractAnimation>
 #include <QApplication>

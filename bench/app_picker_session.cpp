@@ -1,10 +1,10 @@
 // One tick of the pick session's sampling loop: the crop around the cursor,
 // the 7 × 7 aperture's colour, the readout text and one paint of the loupe.
 #include "Foundation/Clock.h"
+#include "Foundation/ManualClock.h"
 #include "Picker/LoupeView.h"
 #include "Picker/ScreenSampler.h"
 #include "Platform/ScreenCapture.h"
-#include "Foundation/ManualClock.h"
 
 #include <QApplication>
 #include <QPainter>

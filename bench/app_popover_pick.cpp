@@ -8,6 +8,7 @@
 //   xvfb-run -a build/bench/bench_app_popover_pick
 #include "Foundation/Clock.h"
 #include "Foundation/DebounceTimer.h"
+#include "Foundation/ManualDebounceTimer.h"
 #include "MenuBar/MenuBarContent.h"
 #include "MenuBar/MenuBarPanel.h"
 #include "MenuBar/MenuBarView.h"
@@ -22,7 +23,6 @@
 #include "support/EventLoopStall.h"
 #include "support/PaintCounter.h"
 #include "support/StateRig.h"
-#include "Foundation/ManualDebounceTimer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -8,11 +8,11 @@
 // Needs a display the sidebar can be shown on, e.g.
 //   xvfb-run -a build/bench/bench_app_sidebar_names
 #include "Foundation/DebounceTimer.h"
+#include "Foundation/ManualDebounceTimer.h"
 #include "MainWindow/MainWindowModel.h"
 #include "MainWindow/Sidebar/Sidebar.h"
 #include "support/BenchApplication.h"
 #include "support/StateRig.h"
-#include "Foundation/ManualDebounceTimer.h"
 
 #include <QApplication>
 #include <QPixmap>

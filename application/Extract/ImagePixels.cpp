@@ -93,11 +93,11 @@ bool pngTaggedWithSRGBGamma(QIODevice* device) {
     return gamma && chromaticities && !managed;
 }
 
-QImage readImage(QIODevice* device, int maxSide, const std::function<bool()>& cancelled) {
+QImage readImageForTesting(QIODevice* device, int maxSide, const std::function<bool()>& cancelled) {
     return PictureDecoder::read(device, maxSide, cancelled).image;
 }
 
-QImage readImage(const QString& path, int maxSide, const std::function<bool()>& cancelled) {
+QImage readImageForTesting(const QString& path, int maxSide, const std::function<bool()>& cancelled) {
     return PictureDecoder::read(path, maxSide, cancelled).image;
 }
 

@@ -38,9 +38,10 @@ inline constexpr int imageReadSide = 768;
 // read here, is refused for its size or does not decode (PictureDecoder
 // says why). Once `cancelled` (when given) says so, the decoder's next read
 // fails, which ends the decode, and the image is null.
-QImage readImage(const QString& path, int maxSide = imageReadSide,
-                 const std::function<bool()>& cancelled = {});
-QImage readImage(QIODevice* device, int maxSide = imageReadSide, const std::function<bool()>& cancelled = {});
+QImage readImageForTesting(const QString& path, int maxSide = imageReadSide,
+                           const std::function<bool()>& cancelled = {});
+QImage readImageForTesting(QIODevice* device, int maxSide = imageReadSide,
+                           const std::function<bool()>& cancelled = {});
 
 // Whether the PNG on the device (left where it was) describes its colours
 // only by a gamma of 1/2.2 with sRGB's primaries (or none): no ICC profile

@@ -25,5 +25,4 @@ public:
     static SystemClock& shared();
 };
 
-
 } // namespace tessik

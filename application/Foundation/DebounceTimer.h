@@ -12,7 +12,6 @@
 
 namespace tessik {
 
-
 class DebounceTimer {
 public:
     virtual ~DebounceTimer() = default;
@@ -33,6 +32,5 @@ private:
     QTimer timer;
     std::function<void()> pending;
 };
-
 
 } // namespace tessik

@@ -52,5 +52,4 @@ public:
     static void setSharedForTesting(PickDesktop* override);
 };
 
-
 } // namespace tessik

@@ -11,7 +11,6 @@
 
 namespace tessik {
 
-
 class AfterDelay {
 public:
     virtual ~AfterDelay() = default;
@@ -20,6 +19,5 @@ public:
     static AfterDelay& shared();                           // Qt's event loop
     static void setSharedForTesting(AfterDelay* override); // nullptr restores
 };
-
 
 } // namespace tessik

@@ -5,15 +5,15 @@
 // moves, so a save held by it never fires. The benchmark makes the library
 // (with the services it measures) and the state over it.
 #include "Foundation/Clock.h"
+#include "Foundation/ManualClock.h"
 #include "Palettes/FileStore.h"
+#include "Platform/FakeWorkspace.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserDefaultsMemory.h"
 #include "Platform/Workspace.h"
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"
 #include "State/Library.h"
-#include "Platform/FakeWorkspace.h"
-#include "Foundation/ManualClock.h"
 
 #include <QTemporaryDir>
 #include <memory>

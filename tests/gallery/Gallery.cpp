@@ -6,6 +6,7 @@
 #include "Foundation/DebounceTimer.h"
 #include "Palettes/FileStore.h"
 #include "Platform/Appearance.h"
+#include "Platform/FakeWorkspace.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserDefaultsMemory.h"
 #include "Platform/Workspace.h"
@@ -31,7 +32,6 @@
 #include "Views/ViewAsMenu.h"
 #include "Views/ViewStyle.h"
 #include "support/Artifacts.h"
-#include "Platform/FakeWorkspace.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -7,9 +7,9 @@
 
 #include "Foundation/Clock.h"
 #include "Foundation/DebounceTimer.h"
-#include "State/Library.h"
 #include "Foundation/ManualClock.h"
 #include "Foundation/ManualDebounceTimer.h"
+#include "State/Library.h"
 
 #include <functional>
 #include <memory>

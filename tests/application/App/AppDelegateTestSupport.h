@@ -11,6 +11,10 @@
 #include "Picker/HUDPanel.h"
 #include "Picker/Sounds.h"
 #include "Platform/Dialogs.h"
+#include "Platform/FakeColorSampler.h"
+#include "Platform/FakeDialogs.h"
+#include "Platform/FakeScreenCaptureAccess.h"
+#include "Platform/FakeWorkspace.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/ScreenCaptureAccess.h"
 #include "Platform/SystemColorSampler.h"
@@ -21,10 +25,6 @@
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "support/WaitUntil.h"
-#include "Platform/FakeWorkspace.h"
-#include "Platform/FakeDialogs.h"
-#include "Platform/FakeColorSampler.h"
-#include "Platform/FakeScreenCaptureAccess.h"
 
 #include <QCoreApplication>
 #include <QDir>

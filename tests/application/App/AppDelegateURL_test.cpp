@@ -8,8 +8,8 @@
 #include "Dock/DockController.h"
 #include "Formats/FormatRenderer.h"
 #include "MainWindow/MainWindowController.h"
-#include "SettingsWindow/SettingsWindowController.h"
 #include "Platform/FakeNotices.h"
+#include "SettingsWindow/SettingsWindowController.h"
 
 #include <QMainWindow>
 

@@ -1,8 +1,8 @@
 #include "App/LibraryFolderNotice.h"
+#include "Platform/FakeNotices.h"
 #include "Platform/FolderMoveWatch.h"
 #include "Platform/Notices.h"
 #include "support/WaitUntil.h"
-#include "Platform/FakeNotices.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,6 +4,8 @@
 #include "App/MainMenu.h"
 #include "Palettes/FileStore.h"
 #include "Platform/Dialogs.h"
+#include "Platform/FakeDialogs.h"
+#include "Platform/FakeWorkspace.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserDefaultsMemory.h"
 #include "Platform/Workspace.h"
@@ -12,8 +14,6 @@
 #include "State/Library.h"
 #include "Updates/UpdaterController.h"
 #include "support/WaitUntil.h"
-#include "Platform/FakeWorkspace.h"
-#include "Platform/FakeDialogs.h"
 
 #include <QMenu>
 #include <QMenuBar>

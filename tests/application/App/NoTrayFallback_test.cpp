@@ -3,9 +3,9 @@
 #include "App/NoTrayFallback.h"
 #include "Foundation/Clock.h"
 #include "Foundation/DebounceTimer.h"
-#include "Platform/TrayHostDouble.h"
 #include "Foundation/ManualClock.h"
 #include "Foundation/ManualDebounceTimer.h"
+#include "Platform/TrayHostDouble.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -3,9 +3,9 @@
 #include "BridgeTestSupport.h"
 
 #include "Color/CSSColorParser.h"
+#include "Foundation/ManualDebounceTimer.h"
 #include "Palettes/JSONCoding.h"
 #include "support/FrozenFolder.h"
-#include "Foundation/ManualDebounceTimer.h"
 
 #include <QFile>
 #include <QProcess>
@@ -148,11 +148,11 @@ TEST_F(BridgeTest, ADeleteBehindASaveUnderWayIsAnsweredLaterWithoutHoldingThePro
     bool holding = false;
     bool released = false;
     store->setPlacingSeamsForTesting({false, [&](const QString&) {
-                                std::unique_lock lock(mutex);
-                                holding = true;
-                                wake.notify_all();
-                                wake.wait(lock, [&] { return released; });
-                            }});
+                                          std::unique_lock lock(mutex);
+                                          holding = true;
+                                          wake.notify_all();
+                                          wake.wait(lock, [&] { return released; });
+                                      }});
     const auto release = [&] {
         const std::lock_guard lock(mutex);
         released = true;

@@ -3,9 +3,9 @@
 
 #include "BridgeTestSupport.h"
 
+#include "Foundation/ManualDebounceTimer.h"
 #include "Platform/LoopbackListener.h"
 #include "Platform/Network.h"
-#include "Foundation/ManualDebounceTimer.h"
 
 #include <QTcpServer>
 #include <QTemporaryFile>

@@ -7,13 +7,13 @@
 #include "Bridge/BridgeServer.h"
 #include "Foundation/Clock.h"
 #include "Foundation/DebounceTimer.h"
+#include "Foundation/ManualClock.h"
 #include "Palettes/FileStore.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserDefaultsMemory.h"
 #include "State/Library.h"
 #include "support/SettledSaveTimer.h"
 #include "support/WaitUntil.h"
-#include "Foundation/ManualClock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,10 +2,10 @@
 #include "Export/ExportSheetModel.h"
 #include "Palettes/ColorListWriter.h"
 #include "Views/AfterDelay.h"
+#include "Views/ManualAfterDelay.h"
 #include "application/State/AppStateTestSupport.h"
 #include "support/FileSizeLimit.h"
 #include "support/WaitUntil.h"
-#include "Views/ManualAfterDelay.h"
 
 #include <QDir>
 #include <QFile>

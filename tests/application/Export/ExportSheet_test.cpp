@@ -3,12 +3,12 @@
 
 #include "Export/ExportSheet.h"
 #include "Export/ExportSheetModel.h"
+#include "Platform/FakeWindowClickMonitor.h"
 #include "Platform/WindowClickMonitor.h"
 #include "Views/MiddleElidedLabel.h"
 #include "application/MainWindow/MainWindowSupport.h"
 #include "support/Legibility.h"
 #include "support/TabWalk.h"
-#include "Platform/FakeWindowClickMonitor.h"
 
 #include <QClipboard>
 #include <QComboBox>

@@ -618,7 +618,7 @@ TEST(ImagePixels, ADecodeReadsNoMoreOnceCancelled) {
     QByteArray small = extracttest::transparentPNG(64);
     QBuffer smallBuffer(&small);
     ASSERT_TRUE(smallBuffer.open(QIODevice::ReadOnly));
-    const QImage decoded = readImage(&smallBuffer, 768, [] { return false; });
+    const QImage decoded = readImageForTesting(&smallBuffer, 768, [] { return false; });
     ASSERT_EQ(decoded.size(), QSize(64, 64));
     EXPECT_EQ(qAlpha(decoded.pixel(10, 10)), 0);
 
@@ -639,7 +639,7 @@ TEST(ImagePixels, FilesAreReadAtAReducedSize) {
     buffer.open(QIODevice::ReadWrite);
     ASSERT_TRUE(big.save(&buffer, "JPEG"));
     buffer.seek(0);
-    const QImage read = readImage(&buffer, 768);
+    const QImage read = readImageForTesting(&buffer, 768);
     EXPECT_EQ(read.width(), 768);
     EXPECT_EQ(read.height(), 512);
 }

@@ -192,7 +192,7 @@ protected:
 // The probe catches a decode on the main thread, so its silence below means something.
 TEST_F(ExtractSheetStallTest, TheProbeSeesAMainThreadDecode) {
     StallProbe probe;
-    QTimer::singleShot(20, [] { EXPECT_EQ(readImage(hugePath).isNull(), false); });
+    QTimer::singleShot(20, [] { EXPECT_EQ(readImageForTesting(hugePath).isNull(), false); });
     QEventLoop loop;
     QTimer::singleShot(200, &loop, &QEventLoop::quit);
     loop.exec();

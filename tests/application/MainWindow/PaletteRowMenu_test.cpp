@@ -3,10 +3,10 @@
 
 #include "MainWindow/MainWindowModel.h"
 #include "MainWindow/Palette/PaletteRowMenu.h"
+#include "Platform/FakeFileManager.h"
 #include "Platform/FileManager.h"
 #include "application/State/AppStateTestSupport.h"
 #include "support/WaitUntil.h"
-#include "Platform/FakeFileManager.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -6,12 +6,12 @@
 #include "Picker/OverlayContentView.h"
 #include "Picker/OverlayWindow.h"
 #include "Picker/PickerSession.h"
+#include "Platform/FakePickDesktop.h"
 #include "Platform/HotKeyBackendDouble.h"
 #include "Platform/PickDesktop.h"
 #include "Settings/HotKeyCenter.h"
 #include "support/Artifacts.h"
 #include "support/WaitUntil.h"
-#include "Platform/FakePickDesktop.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -1,9 +1,11 @@
 #include "Foundation/Clock.h"
+#include "Foundation/ManualClock.h"
 #include "Picker/LoupeView.h"
 #include "Picker/OverlayContentView.h"
 #include "Picker/OverlayWindow.h"
 #include "Picker/PickerSession.h"
 #include "Platform/ColorBridging.h"
+#include "Platform/FakePickDesktop.h"
 #include "Platform/HotKeyBackendDouble.h"
 #include "Platform/PickDesktop.h"
 #include "Platform/ScreenCaptureDouble.h"
@@ -13,8 +15,6 @@
 #include "Settings/HotKeyCenter.h"
 #include "TwoMonitors.h"
 #include "support/WaitUntil.h"
-#include "Platform/FakePickDesktop.h"
-#include "Foundation/ManualClock.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 #include "Foundation/Clock.h"
+#include "Foundation/ManualClock.h"
 #include "Picker/PixelReader.h"
 #include "Picker/ScreenSampler.h"
 #include "Platform/ScreenCaptureDouble.h"
-#include "Foundation/ManualClock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Platform/Dialogs.h"
-#include "Platform/Workspace.h"
-#include "Platform/FakeWorkspace.h"
 #include "Platform/FakeDialogs.h"
+#include "Platform/FakeWorkspace.h"
+#include "Platform/Workspace.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // combination another X client holds.
 
 #include "Platform/Dialogs.h"
+#include "Platform/FakeDialogs.h"
 #include "Platform/HotKeyBackend.h"
 #include "Platform/HotKeyBackendDouble.h"
 #include "Settings/HotKeyCenter.h"
 #include "Settings/ShortcutRecorder.h"
-#include "Platform/FakeDialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>

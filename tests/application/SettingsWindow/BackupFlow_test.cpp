@@ -1,7 +1,10 @@
 #include "SettingsWindow/BackupFlow.h"
 
+#include "Foundation/ManualClock.h"
 #include "Palettes/FileStoreBackup.h"
 #include "Platform/Dialogs.h"
+#include "Platform/FakeDialogs.h"
+#include "Platform/FakeSaveFilePanel.h"
 #include "Platform/SaveFilePanel.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserDefaultsMemory.h"
@@ -9,9 +12,6 @@
 #include "application/State/LibraryTestSupport.h"
 #include "application/State/UnsavedEdit.h"
 #include "application/State/UnwritableFiles.h"
-#include "Foundation/ManualClock.h"
-#include "Platform/FakeSaveFilePanel.h"
-#include "Platform/FakeDialogs.h"
 
 #include <QTimeZone>
 #include <sys/stat.h>

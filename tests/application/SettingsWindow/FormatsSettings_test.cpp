@@ -2,11 +2,11 @@
 #include "Views/MiddleElidedLabel.h"
 
 #include "Platform/ApplicationDirectory.h"
+#include "Platform/FakeApplicationDirectory.h"
 #include "SettingsWindow/FormatEditor.h"
 #include "SettingsWindow/FormatsModel.h"
 #include "SettingsWindow/FormatsSettings.h"
 #include "SettingsWindow/ReadoutList.h"
-#include "Platform/FakeApplicationDirectory.h"
 #include "Views/TextEntry.h"
 
 #include <QAbstractButton>

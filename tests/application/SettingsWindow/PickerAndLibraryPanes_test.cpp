@@ -11,10 +11,10 @@
 
 #include "Bridge/BridgeServer.h"
 #include "Palettes/SevrantaPalette.h"
-#include "Platform/FileManager.h"
-#include "Platform/SaveFilePanel.h"
 #include "Platform/FakeFileManager.h"
 #include "Platform/FakeSaveFilePanel.h"
+#include "Platform/FileManager.h"
+#include "Platform/SaveFilePanel.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

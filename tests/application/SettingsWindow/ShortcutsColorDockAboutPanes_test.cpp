@@ -10,8 +10,8 @@
 #include "SettingsWindow/ShortcutsSettings.h"
 
 #include "Platform/Displays.h"
-#include "Settings/ShortcutRecorder.h"
 #include "Platform/FakeDisplays.h"
+#include "Settings/ShortcutRecorder.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

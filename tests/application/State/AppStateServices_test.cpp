@@ -6,8 +6,8 @@
 
 #include "Foundation/CancelToken.h"
 #include "Palettes/Exporters.h"
-#include "Vision/ColorVision.h"
 #include "Platform/FakeDialogs.h"
+#include "Vision/ColorVision.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -7,10 +7,16 @@
 
 #include "Foundation/Clock.h"
 #include "Foundation/DebounceTimer.h"
+#include "Foundation/ManualClock.h"
 #include "Palettes/FileStore.h"
 #include "Picker/HUDPanel.h"
 #include "Picker/Sounds.h"
 #include "Platform/Dialogs.h"
+#include "Platform/FakeColorSampler.h"
+#include "Platform/FakeDialogs.h"
+#include "Platform/FakePickDesktop.h"
+#include "Platform/FakeScreenCaptureAccess.h"
+#include "Platform/FakeWorkspace.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/PickDesktop.h"
 #include "Platform/ScreenCaptureAccess.h"
@@ -23,12 +29,6 @@
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "support/SettledSaveTimer.h"
-#include "Platform/FakeWorkspace.h"
-#include "Platform/FakePickDesktop.h"
-#include "Foundation/ManualClock.h"
-#include "Platform/FakeDialogs.h"
-#include "Platform/FakeColorSampler.h"
-#include "Platform/FakeScreenCaptureAccess.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

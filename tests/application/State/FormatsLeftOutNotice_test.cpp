@@ -2,9 +2,9 @@
 // out for the size of their template.
 #include "LibraryTestSupport.h"
 #include "Palettes/JSONCoding.h"
+#include "Platform/FakeNotices.h"
 #include "Platform/Notices.h"
 #include "State/FormatsLeftOutNotice.h"
-#include "Platform/FakeNotices.h"
 
 #include <QJsonArray>
 #include <gmock/gmock.h>

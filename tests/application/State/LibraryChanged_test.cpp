@@ -2,15 +2,15 @@
 // wrote it (another computer through a synced folder, another program) is
 // never written over: the program takes that version in and keeps its own
 // unsaved one beside it, and the user is told once.
+#include "Foundation/ManualDebounceTimer.h"
 #include "LibraryTestSupport.h"
 #include "Palettes/JSONCoding.h"
 #include "Palettes/NameBound.h"
 #include "Platform/Dialogs.h"
+#include "Platform/FakeNotices.h"
 #include "Platform/Notices.h"
 #include "State/LibrarySaveNotice.h"
 #include "State/NamesCutNotice.h"
-#include "Foundation/ManualDebounceTimer.h"
-#include "Platform/FakeNotices.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>

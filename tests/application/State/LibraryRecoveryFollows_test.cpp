@@ -6,12 +6,12 @@
 #include "Palettes/DataFile.h"
 #include "Palettes/JSONCoding.h"
 #include "Platform/Dialogs.h"
+#include "Platform/FakeDialogs.h"
+#include "Platform/FakeNotices.h"
 #include "Platform/Notices.h"
 #include "State/LibraryRecovery.h"
 #include "UnsavedEdit.h"
 #include "UnwritableFiles.h"
-#include "Platform/FakeNotices.h"
-#include "Platform/FakeDialogs.h"
 
 #include <gmock/gmock.h>
 

@@ -2,11 +2,11 @@
 // next launch, and lands in its file once the file takes writes.
 #include "LibraryTestSupport.h"
 #include "Palettes/DataFile.h"
+#include "Platform/FakeNotices.h"
 #include "Platform/Notices.h"
 #include "State/LibraryRecovery.h"
 #include "UnsavedEdit.h"
 #include "UnwritableFiles.h"
-#include "Platform/FakeNotices.h"
 
 #include <gmock/gmock.h>
 

@@ -1,10 +1,10 @@
 // Telling the user that the library cannot be saved, once per spell of
 // failures, and again when it can.
 #include "LibraryTestSupport.h"
+#include "Platform/FakeNotices.h"
 #include "Platform/Notices.h"
 #include "State/LibrarySaveNotice.h"
 #include "UnwritableFiles.h"
-#include "Platform/FakeNotices.h"
 
 #include <gmock/gmock.h>
 

@@ -5,10 +5,10 @@
 #include "LibraryTestSupport.h"
 #include "Palettes/DataFile.h"
 #include "Palettes/JSONCoding.h"
+#include "Platform/FakeNotices.h"
 #include "Platform/Notices.h"
 #include "State/LibrarySaveNotice.h"
 #include "support/FrozenFolder.h"
-#include "Platform/FakeNotices.h"
 
 #include <gmock/gmock.h>
 

@@ -6,11 +6,11 @@
 
 #include "Foundation/Clock.h"
 #include "Foundation/DebounceTimer.h"
+#include "Foundation/ManualClock.h"
 #include "Palettes/FileStore.h"
 #include "State/Library.h"
 #include "support/SettledSaveTimer.h"
 #include "support/WaitUntil.h"
-#include "Foundation/ManualClock.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 // back, readers and the end of the library waiting for what is in flight.
 // These libraries use a plain manual save timer, so the writes it starts are
 // still under way when the clock call returns.
-#include "LibraryTestSupport.h"
 #include "Foundation/ManualDebounceTimer.h"
+#include "LibraryTestSupport.h"
 
 #include <QSignalSpy>
 

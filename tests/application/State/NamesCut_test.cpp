@@ -4,9 +4,9 @@
 #include "LibraryTestSupport.h"
 #include "Palettes/JSONCoding.h"
 #include "Palettes/NameBound.h"
+#include "Platform/FakeNotices.h"
 #include "Platform/Notices.h"
 #include "State/NamesCutNotice.h"
-#include "Platform/FakeNotices.h"
 
 #include <QJsonArray>
 #include <gmock/gmock.h>

@@ -1,9 +1,9 @@
 // Telling the user, once the library is in, which palette files the launch
 // could not read and why.
 #include "LibraryTestSupport.h"
+#include "Platform/FakeNotices.h"
 #include "Platform/Notices.h"
 #include "State/PalettesLeftOutNotice.h"
-#include "Platform/FakeNotices.h"
 
 #include <gmock/gmock.h>
 #include <sys/stat.h>

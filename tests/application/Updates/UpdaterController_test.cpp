@@ -1,16 +1,16 @@
 // The update controller's flows over a scripted update source.
 
 #include "Foundation/Clock.h"
+#include "Foundation/ManualClock.h"
 #include "Platform/Dialogs.h"
+#include "Platform/FakeDialogs.h"
+#include "Platform/FakeWorkspace.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserDefaultsMemory.h"
 #include "Platform/Workspace.h"
 #include "Settings/AppSettings.h"
 #include "Updates/UpdaterController.h"
 #include "support/WaitUntil.h"
-#include "Platform/FakeWorkspace.h"
-#include "Foundation/ManualClock.h"
-#include "Platform/FakeDialogs.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

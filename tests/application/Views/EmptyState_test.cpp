@@ -1,8 +1,8 @@
 #include "Views/EmptyState.h"
 
 #include "Foundation/Clock.h"
-#include "Platform/MotionPreference.h"
 #include "Foundation/ManualClock.h"
+#include "Platform/MotionPreference.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>

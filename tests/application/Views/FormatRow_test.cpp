@@ -2,8 +2,8 @@
 #include "Views/FormatRow.h"
 #include "Views/MenuAction.h"
 
-#include "application/State/AppStateTestSupport.h"
 #include "Views/ManualAfterDelay.h"
+#include "application/State/AppStateTestSupport.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -36,12 +36,13 @@ TEST(AnchoredMenuButtonTest, BuildsTheMenuAgainOnEveryClickAndShowsItUnderItself
     QList<QPoint> shownAt;
     QList<QRect> buttonAt;
     QList<int> itemCounts;
-    QObject::connect(button, &AnchoredMenuButton::menuAboutToShowForTesting, [&](QMenu* menu, const QPoint& at) {
-        shownAt.append(at);
-        buttonAt.append(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()));
-        itemCounts.append(int(menu->actions().size()));
-        QTimer::singleShot(50, menu, &QMenu::close);
-    });
+    QObject::connect(button, &AnchoredMenuButton::menuAboutToShowForTesting,
+                     [&](QMenu* menu, const QPoint& at) {
+                         shownAt.append(at);
+                         buttonAt.append(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()));
+                         itemCounts.append(int(menu->actions().size()));
+                         QTimer::singleShot(50, menu, &QMenu::close);
+                     });
     button->click();
     button->click();
     EXPECT_EQ(builds, 2);

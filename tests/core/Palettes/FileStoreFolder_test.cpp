@@ -183,12 +183,12 @@ TEST(FileStoreFolder, AFolderSwappedDuringASaveKeepsEveryFileWhole) {
         const QByteArray old = test::readAllOf(file);
 
         store.setPlacingSeamsForTesting({false,
-                               [&](const QString&) {
-                                   copyCatchingHalf(swapped, swapped + ".copy");
-                                   ASSERT_TRUE(QDir().rename(swapped, swapped + ".aside"));
-                                   ASSERT_TRUE(QDir().rename(swapped + ".copy", swapped));
-                               },
-                               {}});
+                                         [&](const QString&) {
+                                             copyCatchingHalf(swapped, swapped + ".copy");
+                                             ASSERT_TRUE(QDir().rename(swapped, swapped + ".aside"));
+                                             ASSERT_TRUE(QDir().rename(swapped + ".copy", swapped));
+                                         },
+                                         {}});
         Palette edited = before;
         edited.swatches.mutableAt(3).name = QStringLiteral("Edited");
         History picks = pick;

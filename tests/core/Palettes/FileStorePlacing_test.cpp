@@ -143,11 +143,11 @@ TEST_F(PlacingFixture, AVersionThatLandsWhileTheFileIsWrittenStays) {
                 }
                 bool landed = false;
                 store.setPlacingSeamsForTesting({!exchange, [&](const QString& target) {
-                                           EXPECT_EQ(QFileInfo(target).fileName(),
-                                                     QFileInfo(file).fileName());
-                                           // Once: the save looks again after a landing.
-                                           if (!std::exchange(landed, true)) c.land(file, theirs);
-                                       }});
+                                                     EXPECT_EQ(QFileInfo(target).fileName(),
+                                                               QFileInfo(file).fileName());
+                                                     // Once: the save looks again after a landing.
+                                                     if (!std::exchange(landed, true)) c.land(file, theirs);
+                                                 }});
                 ours.swatches.mutableAt(0).name = "Ours";
                 try {
                     store.saveUnlessChanged(ours, store.takenIn(path));
