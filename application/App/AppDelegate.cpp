@@ -109,6 +109,10 @@ void AppDelegate::adoptStatusItem(std::unique_ptr<StatusItem> item) {
     m_earlyStatusItem = std::move(item);
 }
 
+void AppDelegate::adoptLibraryAtLaunch(LibraryAtLaunch found) {
+    m_atLaunch = std::move(found);
+}
+
 void AppDelegate::adoptLibraryWindow(std::unique_ptr<LibraryWindow> window) {
     m_earlyWindow = std::move(window);
 }
@@ -126,15 +130,35 @@ void AppDelegate::applicationDidFinishLaunching() {
     settings.applyAppearance();
 
     const auto report = [](const QString& message) { Log::error(message); };
-    // A library whose changes an earlier run kept, and whose folder is no
-    // longer at this path: what stands there now is not it, and the program
-    // is opened as that library, away, until it is back. Else the folder is
-    // the library, given an id now if it has none.
-    const std::optional<LibraryRecovery::Away> away =
-        LibraryRecovery::libraryAwayFrom(UserDefaults::configFolder(), dataDirectory());
-    m_store = std::make_unique<FileStore>(dataDirectory(), report,
-                                          away ? std::optional<QUuid>(away->id) : std::nullopt);
-    if (!away) m_store->claimLibrary();
+    // The folder at the path judged against the changes earlier runs kept
+    // beside the preferences (LibraryAtLaunch). A folder that is not the
+    // library they were kept for is opened as that library, away, until it
+    // is back; a copy whose id another folder's kept changes name becomes a
+    // library of its own; the library whose id file was lost gets it back.
+    // Else the folder is the library, given an id now if it has none.
+    if (!m_atLaunch) m_atLaunch = LibraryAtLaunch::judge(UserDefaults::configFolder(), dataDirectory());
+    const LibraryAtLaunch& found = *m_atLaunch;
+    const bool away = found.kind == LibraryAtLaunch::Kind::away;
+    m_store = std::make_unique<FileStore>(dataDirectory(), report, away ? found.id : std::nullopt);
+    switch (found.kind) {
+    case LibraryAtLaunch::Kind::library:
+        m_store->claimLibrary();
+        break;
+    case LibraryAtLaunch::Kind::idBack:
+        Log::info(QStringLiteral("the library's id file in ") + m_store->baseURL() +
+                  QStringLiteral(" was lost (") + found.detail +
+                  QStringLiteral("); the folder holds the library its kept changes were made for"));
+        m_store->claimLibraryAs(*found.id);
+        break;
+    case LibraryAtLaunch::Kind::ownLibrary:
+        Log::info(QStringLiteral("the library in ") + m_store->baseURL() +
+                  QStringLiteral(" is a copy of the one in ") + found.detail +
+                  QStringLiteral(", whose kept changes name the same id; it becomes a library of its own"));
+        m_store->claimNewLibrary();
+        break;
+    case LibraryAtLaunch::Kind::away:
+        break;
+    }
     Library::Services services;
     // A read ahead of this folder is not waited for: the launch goes on with
     // an empty library, which takes the contents when the read has finished.
@@ -199,6 +223,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     // What an earlier run could not save comes back once the library is in;
     // beside the preferences when the data folder could not take it.
     m_recovery = std::make_unique<LibraryRecovery>(*m_library, UserDefaults::configFolder(), stateFolder());
+    m_recovery->foundAtLaunch(found.keptHere, found.formerIDs);
     m_library->whenLoaded([self = QPointer<AppDelegate>(this)] {
         if (self && self->m_recovery) self->m_recovery->restoreAndTell(Notices::shared());
     });
@@ -214,7 +239,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     m_folderWatch = std::make_unique<FolderMoveWatch>(
         m_store->baseURL(), [store = m_store.get()] { return !store->folderReplaced(); });
     auto* folderNotice = new LibraryFolderNotice(*m_folderWatch, Notices::shared(), m_folderWatch.get());
-    if (away) folderNotice->libraryNotHere(away->lastPlace, m_recovery->fallbackPath());
+    if (away) folderNotice->libraryNotHere(found, m_recovery->fallbackPath());
     m_recovery->setFolderPlace([watch = m_folderWatch.get()] { return watch->whereNow(); });
     // A save that lands is a moment to look too: the library may be back in
     // another folder, which the store took for it.

@@ -9,6 +9,7 @@
 #include "Color/ColorValue.h"
 #include "Formats/ColorFormat.h"
 #include "Platform/KeyCombo.h"
+#include "State/KeptEditsOwner.h"
 
 #include <QObject>
 #include <QStringList>
@@ -57,6 +58,9 @@ public:
     // The library window a first launch put on screen before the launch
     // sequence: the launch builds its content into it.
     void adoptLibraryWindow(std::unique_ptr<LibraryWindow> window);
+    // What the launch found at the data folder's path (judged once, before
+    // the read ahead); judged at the start when not given.
+    void adoptLibraryAtLaunch(LibraryAtLaunch found);
     // The launch sequence: a first launch runs it before the event loop starts,
     // a later one on the loop's first turn.
     void applicationDidFinishLaunching();
@@ -138,6 +142,7 @@ private:
     std::optional<std::uint32_t> m_pickHotKeyID;
     std::optional<std::uint32_t> m_dockHotKeyID;
     QStringList m_pendingURLs;
+    std::optional<LibraryAtLaunch> m_atLaunch;
     std::optional<std::optional<KeyCombo>> m_lastPickCombo; // outer empty: never applied
     std::optional<std::optional<KeyCombo>> m_lastDockCombo;
 };

@@ -10,6 +10,8 @@
 // this program (SingleInstance), so their commands land here, in the
 // library the user sees.
 
+#include "State/KeptEditsOwner.h"
+
 #include <QObject>
 #include <QString>
 
@@ -29,10 +31,10 @@ public:
     void folderMoved(const QString& now);
     void folderBack();
     // At launch: the folder at the path is not the library an earlier run
-    // kept changes for (LibraryRecovery::libraryAwayFrom). `lastPlace`:
-    // where that library's folder went, when it was known; `keptIn`: the
-    // file that keeps the changes.
-    void libraryNotHere(const QString& lastPlace, const QString& keptIn);
+    // kept changes for (LibraryAtLaunch, away); `keptIn`: the file that
+    // keeps them now. Says why, where that library's folder went and
+    // whether it is there, and the ways on from there.
+    void libraryNotHere(const LibraryAtLaunch& found, const QString& keptIn);
 
 private:
     QString folder;

@@ -18,7 +18,7 @@
 #include "Platform/TerminationSignals.h"
 #include "Platform/UserDefaults.h"
 #include "Settings/AppSettings.h"
-#include "State/LibraryRecovery.h"
+#include "State/KeptEditsOwner.h"
 #include "Views/ApplicationStyle.h"
 #include "Views/FocusMark.h"
 
@@ -174,9 +174,11 @@ int runApp(int argc, char** argv) {
     // library was then in 5-15 ms sooner, but the toolkit started slower
     // beside the read and the tray icon docked 15-20 ms later. A folder that
     // stands where a library with kept changes was is not read at all.
-    if (RenameMigration::isDone(UserDefaults::standard()) &&
-        !LibraryRecovery::libraryAwayFrom(UserDefaults::configFolder(), dataDir))
-        LibraryPrefetch::start(dataDir);
+    std::optional<LibraryAtLaunch> atLaunch;
+    if (RenameMigration::isDone(UserDefaults::standard())) {
+        atLaunch = LibraryAtLaunch::judge(UserDefaults::configFolder(), dataDir);
+        if (atLaunch->kind != LibraryAtLaunch::Kind::away) LibraryPrefetch::start(dataDir);
+    }
 
     // QApplication has taken its own options (-platform, -display …) out.
     const QString url = CommandLine::parse(QApplication::arguments().mid(1)).url;
@@ -196,6 +198,7 @@ int runApp(int argc, char** argv) {
     AppDelegate delegate;
     delegate.adoptStatusItem(std::move(statusItem));
     delegate.adoptLibraryWindow(std::move(earlyWindow));
+    if (atLaunch) delegate.adoptLibraryAtLaunch(std::move(*atLaunch));
     delegate.publishPalettesTo(commandPalettes);
     // A command from a later launch is the moment to look whether the data
     // folder is still in its place: the user may have moved it meanwhile.

@@ -11,6 +11,7 @@
 #include "Palettes/ValidUnicode.h"
 #include "Platform/Dialogs.h"
 #include "Platform/Notices.h"
+#include "State/KeptEditsOwner.h"
 #include "State/Library.h"
 
 #include <QCryptographicHash>
@@ -35,6 +36,11 @@ const QLatin1String libraryIDKey("libraryID");
 const QLatin1String machineKey("machine");
 const QLatin1String movedToKey("movedTo");
 const QLatin1String seenKey("seen");
+const QLatin1String folderKey("folder");
+const QLatin1String filesKey("libraryFiles");
+// As many of the library's palette files as a recovery file names, so that
+// a folder whose id file is lost can still be known by them.
+constexpr qsizetype libraryFilesNamed = 64;
 
 // unsavedEdits() leaves out the history with no entries and a limit of 0.
 bool holdsHistory(const FileStore::Backup& unsaved) {
@@ -83,27 +89,13 @@ QString quoted(const QStringList& names) {
 // A synced or copied data folder on another machine is another library: its
 // edits were made on files this one may never have read.
 QString thisMachine() {
-    return QString::fromLatin1(QSysInfo::machineUniqueId());
+    return KeptEditsOwner::thisMachine();
 }
 QString folderOf(const QString& dataFolder) {
     return QFileInfo(dataFolder).absoluteFilePath();
 }
 QString folderOf(const FileStore& store) {
     return folderOf(store.baseURL());
-}
-
-// Whether a recovery file's record belongs to this library: by the
-// library's id where the record has one (the library's folder may be
-// elsewhere since), else by the data folder's path; on this machine.
-bool namesThisLibrary(const QJsonObject& recovery, const FileStore& store) {
-    // Written before recovery files named their library: this folder's own.
-    if (!recovery.contains(libraryKey) && !recovery.contains(libraryIDKey)) return true;
-    if (recovery.value(machineKey).toString() != thisMachine()) return false;
-    if (recovery.contains(libraryIDKey)) {
-        const auto id = JSONCoding::readUUID(recovery.value(libraryIDKey));
-        return id && id == store.libraryID();
-    }
-    return recovery.value(libraryKey).toString() == folderOf(store);
 }
 
 // Stamps and hashes are 64-bit: written as decimal text, which JSON numbers
@@ -292,9 +284,11 @@ QString digestOf(const FileStore& store) {
         QCryptographicHash::hash(folderOf(store).toUtf8(), QCryptographicHash::Sha256).toHex();
     return QString::fromLatin1(digest.left(16));
 }
+// The library's id and the folder's path: two folders that answer to one
+// id (a copy of the data folder) never write one file.
 QString keyOf(const FileStore& store) {
     const auto id = store.libraryID();
-    return id ? JSONCoding::uuidText(*id) : digestOf(store);
+    return id ? JSONCoding::uuidText(*id) + u'-' + digestOf(store) : digestOf(store);
 }
 const QLatin1String fallbackPrefix("recovery-");
 const QLatin1String fallbackSuffix(".json");
@@ -311,14 +305,23 @@ QString LibraryRecovery::markerPath() const {
 
 QStringList LibraryRecovery::fallbackPaths() const {
     QStringList paths{fallbackPath()};
+    // Earlier versions named the file after the id alone: whose it is, its
+    // record says.
+    if (const auto id = library.store().libraryID())
+        paths << fallbackFolder + u'/' + fallbackPrefix + JSONCoding::uuidText(*id) + fallbackSuffix;
     const QString byPlace =
         fallbackFolder + u'/' + fallbackPrefix + digestOf(library.store()) + fallbackSuffix;
     if (!paths.contains(byPlace)) paths << byPlace;
+    for (const QString& file : keptHere)
+        if (!paths.contains(file)) paths << file;
     return paths;
 }
 
 QStringList LibraryRecovery::markerPaths() const {
     QStringList paths{markerPath()};
+    if (const auto id = library.store().libraryID(); id && !markerFolder.isEmpty())
+        paths << markerFolder + QStringLiteral("/unsaved-lost-") + JSONCoding::uuidText(*id) +
+                     QStringLiteral(".txt");
     const QString byPlace =
         markerFolder + QStringLiteral("/unsaved-lost-") + digestOf(library.store()) + QStringLiteral(".txt");
     if (!markerFolder.isEmpty() && !paths.contains(byPlace)) paths << byPlace;
@@ -334,41 +337,39 @@ void LibraryRecovery::setFolderPlace(std::function<QString()> whereNow) {
     folderPlace = std::move(whereNow);
 }
 
-std::optional<LibraryRecovery::Away> LibraryRecovery::libraryAwayFrom(const QString& fallbackFolder,
-                                                                      const QString& dataFolder) {
-    const QString folder = folderOf(dataFolder);
-    const auto here = LibraryIdentity::read(dataFolder);
-    std::optional<Away> away;
-    QDateTime newest;
-    const QDir fallback(fallbackFolder);
-    // Matched by hand: a name filter would compile a regular expression at every launch.
-    for (const QString& name : fallback.entryList(QDir::Files)) {
-        if (!name.startsWith(fallbackPrefix) || !name.endsWith(fallbackSuffix)) continue;
-        const QString file = fallback.filePath(name);
-        const DataFile::ReadResult read = DataFile::read(file);
-        const auto json = read.bytes ? JSONCoding::decode(*read.bytes) : std::nullopt;
-        if (!json || !json->isObject()) continue;
-        const QJsonObject recovery = json->toObject().value(recoveryKey).toObject();
-        const auto id = JSONCoding::readUUID(recovery.value(libraryIDKey));
-        if (!id || recovery.value(libraryKey).toString() != folder ||
-            recovery.value(machineKey).toString() != thisMachine())
-            continue;
-        if (id == here) return std::nullopt; // the library is here, with its kept changes
-        const QDateTime modified = QFileInfo(file).lastModified();
-        if (away && modified <= newest) continue;
-        away = Away{*id, file, recovery.value(movedToKey).toString()};
-        newest = modified;
-    }
-    return away;
+void LibraryRecovery::foundAtLaunch(const QStringList& files, const QList<QUuid>& ids) {
+    keptHere = files;
+    formerIDs = ids;
+}
+
+std::optional<FolderMark> LibraryRecovery::folderMark() const {
+    if (const auto mark = FolderMark::of(library.store().folder())) return mark;
+    return carriedFolder;
+}
+
+LibraryRecovery::Owner LibraryRecovery::ownerOf(const QJsonObject& recovery, bool inDataFolder,
+                                                const QString& file) const {
+    const KeptEditsOwner owner = KeptEditsOwner::from(recovery);
+    // Written before recovery files named their library: this folder's own.
+    if (!owner.recordsOwner) return Owner::thisLibrary;
+    if (owner.machine != thisMachine()) return Owner::another;
+    const FileStore& store = library.store();
+    const bool ourID = owner.id && (owner.id == store.libraryID() || formerIDs.contains(*owner.id));
+    // One in the data folder travels with it: the folder's, by its id.
+    if (inDataFolder)
+        return (owner.id ? ourID : owner.library == folderOf(store)) ? Owner::thisLibrary : Owner::another;
+    // Beside the preferences: this folder's only where it names it (another
+    // folder may answer to the same id), or where the launch found it was.
+    if (keptHere.contains(file)) return Owner::thisLibrary;
+    if (owner.id && !ourID) return Owner::another;
+    return owner.names(folderOf(store), folderMark()) ? Owner::thisLibrary : Owner::another;
 }
 
 LibraryRecovery::Owner LibraryRecovery::ownerOf(const QString& file) const {
     const DataFile::ReadResult read = library.store().readOwnFile(file);
     const auto json = read.bytes ? JSONCoding::decode(*read.bytes) : std::nullopt;
     if (!json || !json->isObject()) return Owner::unknown;
-    return namesThisLibrary(json->toObject().value(recoveryKey).toObject(), library.store())
-               ? Owner::thisLibrary
-               : Owner::another;
+    return ownerOf(json->toObject().value(recoveryKey).toObject(), file == path(), file);
 }
 
 std::optional<QString> LibraryRecovery::keepUnsaved() {
@@ -376,7 +377,7 @@ std::optional<QString> LibraryRecovery::keepUnsaved() {
     losing = false;
     if (holdsNothing(unsaved)) {
         for (const QString& file : sources())
-            if ((kept || library.store().ownFileThere(file)) && ownerOf(file) != Owner::another)
+            if ((kept || library.store().ownFileThere(file)) && ownerOf(file) == Owner::thisLibrary)
                 library.store().removeOwnFile(file);
         kept = false;
         keptIn.reset();
@@ -408,6 +409,15 @@ std::optional<QString> LibraryRecovery::keepUnsaved() {
         recovery.insert(libraryKey, folderOf(store));
         if (const auto id = store.libraryID()) recovery.insert(libraryIDKey, JSONCoding::uuid(*id));
         recovery.insert(machineKey, thisMachine());
+        // Which folder: the one the store holds, wherever it is now.
+        if (const auto mark = folderMark()) recovery.insert(folderKey, mark->toJSON());
+        QJsonArray files;
+        for (const Palette& palette : library.palettes()) {
+            if (files.size() >= libraryFilesNamed) break;
+            const QString file = store.palettePath(palette.id);
+            if (store.seenAt(file)) files.append(base.relativeFilePath(file));
+        }
+        recovery.insert(filesKey, files);
         recovery.insert(seenKey, seen);
         // Where the library's folder went, when it left its place: a start
         // on that path, where another folder may stand now, tells the user.
@@ -453,7 +463,7 @@ std::optional<QString> LibraryRecovery::keepUnsaved() {
         // Only one of them is current (the data folder's own is left alone
         // while that folder refuses).
         for (const QString& other : fallbackPaths())
-            if (other != target && store.ownFileThere(other) && ownerOf(other) != Owner::another)
+            if (other != target && store.ownFileThere(other) && ownerOf(other) == Owner::thisLibrary)
                 store.removeOwnFile(other);
         kept = true;
         keptIn = target;
@@ -546,7 +556,7 @@ std::optional<QString> LibraryRecovery::restore() {
                         aside.value_or(source) + QStringLiteral(".");
             continue;
         }
-        if (!namesThisLibrary(recovery, store)) {
+        if (ownerOf(recovery, source == path(), source) != Owner::thisLibrary) {
             Log::error(QStringLiteral("left the recovery file ") + source +
                        QStringLiteral(" as it is: it belongs to the library in ") +
                        recovery.value(libraryKey).toString() +
@@ -569,6 +579,8 @@ std::optional<QString> LibraryRecovery::restore() {
             if (!carriedSeen.contains(it.key())) carriedSeen.insert(it.key(), it.value());
         if (const QString place = recovery.value(movedToKey).toString(); !place.isEmpty())
             carriedPlace = place;
+        if (const auto mark = FolderMark::fromJSON(recovery.value(folderKey)); mark && !carriedFolder)
+            carriedFolder = mark;
         const QDir base(store.baseURL());
         // A file this run has not read (the library's folder or a link's
         // target away at launch) is compared, once it is there, with the

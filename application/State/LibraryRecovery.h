@@ -31,9 +31,14 @@
 // library (another id, or one of another machine through a synced folder) is
 // left as it is and the user told where it is; this library's own then goes
 // to the fallback folder. A start on a path where another folder (or none)
-// stands in place of a library with kept changes is told by
-// libraryAwayFrom(): that folder is not the library, and nothing is written
-// into it.
+// stands in place of a library with kept changes is told (LibraryAtLaunch):
+// that folder is not the library, and nothing is written into it.
+//
+// Kept changes belong to the folder they were made for, not only to the
+// library's id, which every copy of the folder carries: beside the
+// preferences the file is "recovery-<id>-<digest of the folder's path>.json"
+// and records the folder (KeptEditsOwner), so two folders that answer to one
+// id never write, take in or remove each other's.
 //
 // When neither folder takes the file: a quit the user asks for asks back
 // first (mayQuit); a quit forced on the program (logging out, SIGTERM) logs
@@ -43,7 +48,10 @@
 // back, what of it did not: a recovery file from before the folders stopped
 // taking one may hold all of it, or an older version.
 
+#include "State/KeptEditsOwner.h"
+
 #include <QJsonObject>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -75,22 +83,10 @@ public:
     // the recovery file so that a later start on the old path can say it.
     void setFolderPlace(std::function<QString()> whereNow);
 
-    // A library with changes kept for it beside the preferences whose
-    // folder is not at its path any more.
-    struct Away {
-        QUuid id;
-        QString keptIn;    // the recovery file
-        QString lastPlace; // where its folder went, when that was known
-    };
-    // Before the library is opened: the library whose changes an earlier
-    // run kept in `fallbackFolder` for the data folder at this path, when
-    // the folder there now is another (another library, an empty one made
-    // by a sync client, or none); nothing when no such changes are kept or
-    // the folder holds that library. The program then opens the path as
-    // that library (FileStore's `library`), so nothing is written into what
-    // stands there, and tells the user where the library and the changes
-    // are.
-    static std::optional<Away> libraryAwayFrom(const QString& fallbackFolder, const QString& dataFolder);
+    // What the launch found of this folder (LibraryAtLaunch): recovery
+    // files beside the preferences that are its own whatever id they name,
+    // and ids it answered to before (a copy that took an id of its own).
+    void foundAtLaunch(const QStringList& keptHere, const QList<QUuid>& formerIDs);
 
     // Writes what is not on disk now (or removes this library's recovery
     // files when all is). The file written, or nothing (all was on disk, or
@@ -121,6 +117,11 @@ private:
     QStringList sources() const;
     // Whose recovery file is at the path; unknown when it does not read.
     Owner ownerOf(const QString& file) const;
+    // Whose a file's "recovery" record says it is: one in the data folder
+    // by the library's id, one beside the preferences by the folder too.
+    Owner ownerOf(const QJsonObject& recovery, bool inDataFolder, const QString& file) const;
+    // The folder the store holds, or the one the restored file named.
+    std::optional<FolderMark> folderMark() const;
     void follow(bool refused);
     // What is not on disk and why nothing keeps it, for the user.
     QString lossText() const;
@@ -139,6 +140,9 @@ private:
     QJsonObject carriedSeen;
     // Where the library's folder went, as the restored recovery file said.
     QString carriedPlace;
+    std::optional<FolderMark> carriedFolder;
+    QStringList keptHere;
+    QList<QUuid> formerIDs;
     std::function<QString()> folderPlace;
 };
 

@@ -387,6 +387,15 @@ public:
     // instance that holds the folder calls it. Nothing when the folder
     // could not take one (reported); it is then known by its place alone.
     std::optional<QUuid> claimLibrary();
+    // The same for a folder found to be the library `id` although its id
+    // file is missing or does not read: the id is written back
+    // (LibraryIdentity::restore). The store is for that library from then
+    // on, even when the folder could not take the file (reported).
+    std::optional<QUuid> claimLibraryAs(const QUuid& id);
+    // The same for a copy of a library whose id another folder answers to:
+    // the folder gets an id of its own (LibraryIdentity::renew). Its old id
+    // stays when the folder could not take the new one (reported).
+    std::optional<QUuid> claimNewLibrary();
 
     // The data folder as the store holds it open. Every write, exchange,
     // rename and removal of a file in it is made relative to this handle (the

@@ -32,6 +32,28 @@ std::optional<QUuid> FileStore::claimLibrary() {
     return id;
 }
 
+std::optional<QUuid> FileStore::claimLibraryAs(const QUuid& id) {
+    const DataFile::Folder held = folder();
+    QString problem;
+    std::optional<QUuid> given;
+    if (held.isOpen() && !folderReplaced()) given = LibraryIdentity::restore(held, id, &problem);
+    if (!problem.isEmpty()) report(problem);
+    const std::lock_guard lock(m_folderMutex);
+    m_libraryID = given.value_or(id);
+    return m_libraryID;
+}
+
+std::optional<QUuid> FileStore::claimNewLibrary() {
+    const DataFile::Folder held = folder();
+    if (!held.isOpen() || folderReplaced()) return libraryID();
+    QString problem;
+    const auto id = LibraryIdentity::renew(held, &problem);
+    if (!problem.isEmpty()) report(problem);
+    const std::lock_guard lock(m_folderMutex);
+    if (id) m_libraryID = id;
+    return m_libraryID;
+}
+
 DataFile::Folder FileStore::folder() const {
     std::optional<QUuid> library;
     {

@@ -36,17 +36,12 @@ std::optional<QUuid> read(const DataFile::Folder& folder, QString* problem) {
     return idIn(DataFile::read(folder, fileName, largest), folder.pathOf(fileName), problem);
 }
 
-std::optional<QUuid> claim(const DataFile::Folder& folder, QString* problem) {
-    QString unreadable;
-    if (const auto id = idIn(DataFile::read(folder, fileName, largest), folder.pathOf(fileName), &unreadable))
-        return id;
-    if (!unreadable.isEmpty()) {
-        // Someone's file, or a damaged one: a new id would make another
-        // library of this one.
-        if (problem) *problem = unreadable;
-        return std::nullopt;
-    }
-    const QUuid id = QUuid::createUuid();
+namespace {
+enum class Over { nothing, anything };
+
+// Writes `id` as the folder's id file: only where nothing is there, or in
+// place of whatever is.
+std::optional<QUuid> place(const DataFile::Folder& folder, const QUuid& id, Over over, QString* problem) {
     const QByteArray bytes = JSONCoding::encode(QJsonObject{{idKey, JSONCoding::uuid(id)}});
     const auto failed = [&](const QString& why) -> std::optional<QUuid> {
         if (problem)
@@ -57,8 +52,12 @@ std::optional<QUuid> claim(const DataFile::Folder& folder, QString* problem) {
     QString why;
     const auto version = DataFile::NewVersion::write(folder, fileName, bytes, why);
     if (!version) return failed(why);
-    // Written once: an id that appeared meanwhile is the library's.
     using Placing = DataFile::NewVersion::Placing;
+    if (over == Over::anything) {
+        if (version->placeOver() != Placing::placed) return failed(version->problem());
+        return id;
+    }
+    // Written once: an id that appeared meanwhile is the library's.
     Placing placing = version->placeIfAbsent();
     if (placing == Placing::unsupported)
         placing = DataFile::occupied(folder, fileName) ? Placing::occupied : version->placeOver();
@@ -66,6 +65,39 @@ std::optional<QUuid> claim(const DataFile::Folder& folder, QString* problem) {
         return idIn(DataFile::read(folder, fileName, largest), folder.pathOf(fileName), problem);
     if (placing != Placing::placed) return failed(version->problem());
     return id;
+}
+} // namespace
+
+std::optional<QUuid> claim(const DataFile::Folder& folder, QString* problem) {
+    QString unreadable;
+    if (const auto id = idIn(DataFile::read(folder, fileName, largest), folder.pathOf(fileName), &unreadable))
+        return id;
+    if (!unreadable.isEmpty()) {
+        // Someone's file, or a damaged one: a new id would make another
+        // library of this one.
+        if (problem) *problem = unreadable;
+        return std::nullopt;
+    }
+    return place(folder, QUuid::createUuid(), Over::nothing, problem);
+}
+
+std::optional<QUuid> restore(const DataFile::Folder& folder, const QUuid& id, QString* problem) {
+    QString unreadable;
+    if (const auto held =
+            idIn(DataFile::read(folder, fileName, largest), folder.pathOf(fileName), &unreadable))
+        return held;
+    // Kept aside, not written over: the user may want to see what it was.
+    if (!unreadable.isEmpty() && !DataFile::moveAside(folder, fileName)) {
+        if (problem)
+            *problem = QStringLiteral("Could not move ") + folder.pathOf(fileName) +
+                       QStringLiteral(" aside to write the library's id back");
+        return std::nullopt;
+    }
+    return place(folder, id, Over::nothing, problem);
+}
+
+std::optional<QUuid> renew(const DataFile::Folder& folder, QString* problem) {
+    return place(folder, QUuid::createUuid(), Over::anything, problem);
 }
 
 std::optional<Known::Folder> folderAt(const QString& path) {

@@ -30,6 +30,14 @@ std::optional<QUuid> read(const DataFile::Folder& folder, QString* problem = nul
 // a folder that cannot take the file (`problem` says why): the folder is
 // then known by its place alone, as before ids.
 std::optional<QUuid> claim(const DataFile::Folder& folder, QString* problem = nullptr);
+// The folder held open is the library `id` although its id file is missing
+// or does not read (deleted, emptied, half written, a FIFO or a folder at
+// its name): what is there is moved aside and `id` written back. A readable
+// id is left as it is and given. Nothing when the folder could not take it.
+std::optional<QUuid> restore(const DataFile::Folder& folder, const QUuid& id, QString* problem = nullptr);
+// Gives the folder held open a new id in place of the one it holds: a copy
+// of a library another folder answers to becomes a library of its own.
+std::optional<QUuid> renew(const DataFile::Folder& folder, QString* problem = nullptr);
 
 // What a store knows of the library it opened.
 struct Known {

@@ -25,10 +25,10 @@ del prefs["hasCompletedOnboarding"]
 json.dump(prefs, open(sys.argv[1], "w"))
 PY
 # The library's id, given before its first launch: what is kept for it
-# beside the preferences is named by it.
+# beside the preferences is named by it and by a digest of its folder's path.
 library_id="6B1C5F0E-3D2A-4E6B-9C1F-2A7D8E9F0A1B"
 printf '{"id": "%s"}\n' "$library_id" >"$data/library-id.json"
-fallback="$XDG_CONFIG_HOME/app.tessik/recovery-$library_id.json"
+fallback="$XDG_CONFIG_HOME/app.tessik/recovery-$library_id-$(printf %s "$data" | sha256sum | cut -c1-16).json"
 # Where each recovery file would go, a folder: neither takes it. Made once
 # the launch has looked for recovery files (the library routes wait for it).
 block_recovery() { bridge GET /palettes >/dev/null || fail "the library did not load"; mkdir -p "$data/recovery.json" "$fallback"; }

@@ -58,20 +58,45 @@ TEST(LibraryFolderNotice, SaysWhereTheFolderWentAndWhenItIsBack) {
 // place, and, for a library gone for good, a new one with the changes
 // imported.
 TEST(LibraryFolderNotice, SaysWhereTheLibraryAndItsKeptChangesAreWhenAnotherFolderIsInItsPlace) {
-    QTemporaryDir root;
-    const QString data = root.filePath(QStringLiteral("data"));
-    ASSERT_TRUE(QDir().mkpath(data));
-    FolderMoveWatch watch(data);
-    FakeNotices notices;
-    LibraryFolderNotice notice(watch, notices);
-    notice.libraryNotHere(QStringLiteral("/home/u/Synced/app.tessik"),
-                          QStringLiteral("/home/u/.config/app.tessik/recovery-1.json"));
-    ASSERT_EQ(notices.shown.size(), 1);
-    EXPECT_EQ(notices.shown.last().first, LibraryFolderNotice::noticeKey);
-    const std::string text = notices.shown.last().second.informativeText.toStdString();
-    EXPECT_THAT(text, HasSubstr("“" + data.toStdString() + "” does not hold the library"));
-    EXPECT_THAT(text, HasSubstr("moved to “/home/u/Synced/app.tessik”"));
-    EXPECT_THAT(text, HasSubstr("keeps those changes in “/home/u/.config/app.tessik/recovery-1.json”"));
-    EXPECT_THAT(text, HasSubstr("TESSIK_DATA_DIR"));
-    EXPECT_THAT(text, HasSubstr("gone for good"));
+    using Stranger = LibraryAtLaunch::Stranger;
+    struct Case {
+        Stranger stranger;
+        const char* lastPlace;
+        bool lastPlaceHoldsIt;
+        const char* why;
+        const char* where;
+        bool startThere; // the notice offers TESSIK_DATA_DIR at the new place
+    };
+    const Case cases[] = {
+        {Stranger::noID, "/home/u/Synced/app.tessik", true, "it has no library id and holds none",
+         "is now at “/home/u/Synced/app.tessik”", true},
+        {Stranger::unreadableID, "/home/u/Synced/app.tessik", false, "its library id does not read (bad)",
+         "moved to “/home/u/Synced/app.tessik”, and is not there any more", false},
+        {Stranger::anotherLibrary, "", false, "it holds another library", "went is not known", false},
+        {Stranger::noFolder, "", false, "there is no folder there", "went is not known", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        QTemporaryDir root;
+        const QString data = root.filePath(QStringLiteral("data"));
+        ASSERT_TRUE(QDir().mkpath(data));
+        FolderMoveWatch watch(data);
+        FakeNotices notices;
+        LibraryFolderNotice notice(watch, notices);
+        LibraryAtLaunch found;
+        found.kind = LibraryAtLaunch::Kind::away;
+        found.stranger = c.stranger;
+        found.detail = QStringLiteral("bad");
+        found.lastPlace = QString::fromUtf8(c.lastPlace);
+        found.lastPlaceHoldsIt = c.lastPlaceHoldsIt;
+        notice.libraryNotHere(found, QStringLiteral("/home/u/.config/app.tessik/recovery-1.json"));
+        ASSERT_EQ(notices.shown.size(), 1);
+        EXPECT_EQ(notices.shown.last().first, LibraryFolderNotice::noticeKey);
+        const std::string text = notices.shown.last().second.informativeText.toStdString();
+        EXPECT_THAT(text, HasSubstr("“" + data.toStdString() + "” is not that library: " + c.why));
+        EXPECT_THAT(text, HasSubstr(c.where));
+        EXPECT_THAT(text, HasSubstr("keeps the changes in “/home/u/.config/app.tessik/recovery-1.json”"));
+        EXPECT_EQ(text.find("TESSIK_DATA_DIR") != std::string::npos, c.startThere);
+        EXPECT_THAT(text, HasSubstr("gone for good"));
+    }
 }

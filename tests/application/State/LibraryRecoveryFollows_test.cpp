@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <algorithm>
+#include <filesystem>
 
 using namespace tessik;
 using namespace tessik::testing;
@@ -415,7 +416,7 @@ TEST_F(LibraryRecoveryFollowsTest, EditsKeptWhileTheFolderWasAwayComeBackWhereTh
         edit.make(*library);
         ASSERT_FALSE(library->everyEditIsOnDisk());
         const QString keptIn = recovery->fallbackPath();
-        EXPECT_TRUE(keptIn.endsWith("/recovery-" + JSONCoding::uuidText(*id) + ".json"))
+        EXPECT_TRUE(QFileInfo(keptIn).fileName().startsWith("recovery-" + JSONCoding::uuidText(*id) + "-"))
             << keptIn.toStdString();
         const QJsonObject record = kept(*recovery)->value("recovery").toObject();
         EXPECT_EQ(record.value("libraryID").toString(), JSONCoding::uuidText(*id));
@@ -423,18 +424,23 @@ TEST_F(LibraryRecoveryFollowsTest, EditsKeptWhileTheFolderWasAwayComeBackWhereTh
         recovery.reset(); // killed
         library.reset();
 
+        const LibraryAtLaunch found =
+            LibraryAtLaunch::judge(preferences.path(), atTheNewPlace ? moved : data);
+        EXPECT_EQ(found.keptHere, QStringList{keptIn});
         if (atTheNewPlace) {
-            EXPECT_FALSE(LibraryRecovery::libraryAwayFrom(preferences.path(), moved));
+            EXPECT_EQ(found.kind, LibraryAtLaunch::Kind::library);
             store = std::make_unique<FileStore>(moved);
         } else {
-            const auto away = LibraryRecovery::libraryAwayFrom(preferences.path(), data);
-            ASSERT_TRUE(away);
-            EXPECT_EQ(away->id, *id);
-            EXPECT_EQ(away->keptIn, keptIn);
-            EXPECT_EQ(away->lastPlace, QFileInfo(moved).canonicalFilePath());
-            store = std::make_unique<FileStore>(data, FileStore::Diagnostics{}, away->id);
+            ASSERT_EQ(found.kind, LibraryAtLaunch::Kind::away);
+            EXPECT_EQ(found.id, *id);
+            EXPECT_EQ(found.keptIn, keptIn);
+            EXPECT_EQ(found.lastPlace, QFileInfo(moved).canonicalFilePath());
+            EXPECT_TRUE(found.lastPlaceHoldsIt);
+            EXPECT_EQ(found.stranger, LibraryAtLaunch::Stranger::noID);
+            store = std::make_unique<FileStore>(data, FileStore::Diagnostics{}, found.id);
         }
         recovery = std::make_unique<LibraryRecovery>(open(), preferences.path());
+        recovery->foundAtLaunch(found.keptHere, found.formerIDs);
         recovery->restoreAndTell(notices);
         EXPECT_TRUE(edit.isIn(*library));
         if (atTheNewPlace) {
@@ -459,8 +465,67 @@ TEST_F(LibraryRecoveryFollowsTest, EditsKeptWhileTheFolderWasAwayComeBackWhereTh
         library->flush();
         EXPECT_TRUE(edit.isOnDisk(*store));
         EXPECT_FALSE(DataFile::occupied(keptIn));
-        EXPECT_FALSE(LibraryRecovery::libraryAwayFrom(preferences.path(), data));
+        EXPECT_EQ(LibraryAtLaunch::judge(preferences.path(), data).kind, LibraryAtLaunch::Kind::library);
         recovery.reset();
         library.reset();
     }
+}
+
+// Two folders that answer to one id (a copy made with `cp -a`) each keep
+// their edits in a file of their own beside the preferences: a run on the
+// copy neither removes the original's at quitting nor writes over it, and
+// its next launch does not take it in.
+TEST_F(LibraryRecoveryFollowsTest, ACopyOfTheFolderNeverRemovesWritesOverOrTakesTheOriginalsKeptEdits) {
+    ASSERT_TRUE(store->claimLibrary());
+    QTemporaryDir copies;
+    const QString copy = copies.filePath("copy");
+    std::filesystem::copy(store->baseURL().toStdString(), copy.toStdString(),
+                          std::filesystem::copy_options::recursive);
+
+    // The original keeps an edit beside the preferences (its own folder refuses it).
+    UnsavedEdit original(LibraryPart::palette);
+    SyncedFile synced(original.save(open()));
+    auto recovery = std::make_unique<LibraryRecovery>(*library, preferences.path());
+    ASSERT_TRUE(QDir().mkdir(recovery->path()));
+    synced.breakBy(Trouble::targetGone);
+    original.make(*library);
+    const QString originals = recovery->fallbackPath();
+    const QByteArray kept = DataFile::read(originals).bytes.value_or(QByteArray());
+    ASSERT_FALSE(kept.isEmpty());
+    recovery.reset(); // killed
+    library.reset();
+
+    // A run on the copy, with nothing to keep, quits.
+    store = std::make_unique<FileStore>(copy);
+    recovery = std::make_unique<LibraryRecovery>(open(), preferences.path());
+    EXPECT_NE(recovery->fallbackPath(), originals);
+    EXPECT_EQ(recovery->keepUnsaved(), std::nullopt);
+    EXPECT_EQ(DataFile::read(originals).bytes, kept) << "the copy removed the original's kept edits";
+    // It keeps an edit of its own where its folder refuses it too.
+    UnsavedEdit ofCopy(LibraryPart::history);
+    SyncedFile syncedCopy(ofCopy.save(*library));
+    ASSERT_TRUE(QDir().mkdir(recovery->path()));
+    syncedCopy.breakBy(Trouble::targetGone);
+    ofCopy.make(*library);
+    EXPECT_TRUE(DataFile::occupied(recovery->fallbackPath()));
+    EXPECT_EQ(DataFile::read(originals).bytes, kept) << "the copy wrote over the original's kept edits";
+    recovery.reset();
+    library.reset();
+    QDir().rmdir(copy + "/recovery.json");
+    syncedCopy.mend();
+
+    // Its next launch takes back its own edit, not the original's, and
+    // removes only its own file.
+    const LibraryAtLaunch found = LibraryAtLaunch::judge(preferences.path(), copy);
+    EXPECT_EQ(found.kind, LibraryAtLaunch::Kind::ownLibrary);
+    store = std::make_unique<FileStore>(copy);
+    store->claimNewLibrary();
+    recovery = std::make_unique<LibraryRecovery>(open(), preferences.path());
+    recovery->foundAtLaunch(found.keptHere, found.formerIDs);
+    recovery->restoreAndTell(notices);
+    EXPECT_TRUE(ofCopy.isIn(*library));
+    EXPECT_FALSE(original.isIn(*library));
+    EXPECT_THAT(told().toStdString(), HasSubstr("on disk now"));
+    EXPECT_EQ(DataFile::read(originals).bytes, kept);
+    EXPECT_EQ(QDir(preferences.path()).entryList(QDir::Files), QStringList{QFileInfo(originals).fileName()});
 }

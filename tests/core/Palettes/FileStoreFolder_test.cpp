@@ -19,6 +19,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <sys/stat.h>
 
 using namespace tessik;
 
@@ -376,4 +377,66 @@ TEST(FileStoreFolder, ALibraryGetsItsIDOnceAndAStoreForAnotherWritesNothing) {
     const Palette here = palette("Here");
     forTheLibrary.save(here);
     EXPECT_TRUE(QFile::exists(forTheLibrary.palettePath(here.id)));
+}
+
+// A folder found to be the library although its id file is lost gets that
+// id back, whatever stands at the id file's name (moved aside, never read
+// from a FIFO, which would block); a readable id stays. A copy that becomes
+// a library of its own gets a new id in place of the one it carried.
+TEST(FileStoreFolder, ALostIDIsWrittenBackAndACopyTakesANewOne) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& idFile)> damage;
+    };
+    const Case cases[] = {
+        {"deleted", [](const QString& file) { QFile::remove(file); }},
+        {"empty", [](const QString& file) { writeFile(file, ""); }},
+        {"half written", [](const QString& file) { writeFile(file, "{\"id\": \"4F"); }},
+        {"a FIFO",
+         [](const QString& file) { ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0); }},
+        {"a folder", [](const QString& file) { ASSERT_TRUE(QDir().mkpath(file + "/inside")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        const QString base = root.filePath("data");
+        const auto id = FileStore(base).claimLibrary();
+        ASSERT_TRUE(id);
+        const QString idFile = base + "/" + LibraryIdentity::fileName;
+        QFile::remove(idFile);
+        c.damage(idFile);
+        FileStore store(base);
+        EXPECT_FALSE(store.libraryID());
+        EXPECT_EQ(store.claimLibraryAs(*id), id);
+        EXPECT_EQ(store.libraryID(), id);
+        EXPECT_EQ(LibraryIdentity::read(base), id);
+        const QStringList aside = QDir(base).entryList({"library-id.json.unreadable-*"},
+                                                       QDir::AllEntries | QDir::System | QDir::Hidden);
+        EXPECT_EQ(aside.size(), QString(c.name) == "deleted" ? 0 : 1) << aside.join(", ").toStdString();
+    }
+
+    QTemporaryDir root;
+    const QString base = root.filePath("data");
+    const auto id = FileStore(base).claimLibrary();
+    FileStore again(base);
+    EXPECT_EQ(again.claimLibraryAs(QUuid::createUuid()), id) << "a readable id was written over";
+    const auto renewed = again.claimNewLibrary();
+    ASSERT_TRUE(renewed);
+    EXPECT_NE(renewed, id);
+    EXPECT_EQ(LibraryIdentity::read(base), renewed);
+    EXPECT_EQ(again.libraryID(), renewed);
+
+    // A folder that takes no file: the store is for the library all the same.
+    const QString locked = root.filePath("locked");
+    FileStore(locked).claimLibrary();
+    QFile::remove(locked + "/" + LibraryIdentity::fileName);
+    ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+    // (Running as root, the folder takes files anyway.)
+    FileStore onLocked(locked);
+    EXPECT_EQ(onLocked.claimLibraryAs(*id), id);
+    EXPECT_EQ(onLocked.libraryID(), id);
+    if (!QFileInfo(locked).isWritable()) {
+        EXPECT_FALSE(LibraryIdentity::read(locked));
+    }
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
