@@ -411,7 +411,7 @@ public:
     // a sync client); nothing while it is. The library is known by its id
     // (LibraryIdentity), not by its folder: another folder holding the same
     // id (a copy put back, a backup restored, a mount) is the library, and
-    // the store reopens its handle on it (reopen()), so each save compares
+    // the store holds the handle it judged it through, so each save compares
     // what it finds there as with any file changed elsewhere. Every write
     // and delete of the store refuses while the folder is not the library
     // (WriteError with this reason), before it starts and once its file is
@@ -420,14 +420,11 @@ public:
     // pending, so the library gets it once it is back, and a folder put in
     // its place gets none.
     std::optional<QString> folderReplaced() const;
-    // Opens the store's handle on the folder now at the data folder's path:
-    // from then on every act goes there. For the program once it has found
-    // that folder to be its library (a copy of it put in its place); what
-    // the store has seen of each file stays as it was, for the next save's
-    // look to compare with what that folder holds. Acts under way finish in
-    // the folder they began in. False, with nothing changed, when no folder
-    // can be opened there.
-    bool reopen() const;
+    // Opens the store's handle on the folder now at the data folder's path,
+    // by path: tests set up a folder swapped in this way. The program holds
+    // the very handle folderReplaced() judged instead, so no swap between
+    // the look and the reopen is taken unchecked.
+    bool reopenForTesting() const;
 
     // Sends a message to the diagnostics callback, when there is one.
     void report(const QString& message) const;

@@ -72,7 +72,7 @@ DataFile::Folder FileStore::folder() const {
     return m_folder;
 }
 
-bool FileStore::reopen() const {
+bool FileStore::reopenForTesting() const {
     return hold(DataFile::Folder::open(m_baseURL));
 }
 

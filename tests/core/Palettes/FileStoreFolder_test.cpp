@@ -213,7 +213,7 @@ TEST(FileStoreFolder, AFolderSwappedDuringASaveKeepsEveryFileWhole) {
         for (const QString& name : test::entriesOf(QFileInfo(file).path()))
             EXPECT_FALSE(name.contains(QLatin1String(DataFile::temporaryInfix))) << name.toStdString();
 
-        if (kind != Kind::linked) ASSERT_TRUE(store.reopen());
+        if (kind != Kind::linked) ASSERT_TRUE(store.reopenForTesting());
         save();
         EXPECT_EQ(test::readAllOf(file),
                   kind == Kind::history ? JSONCoding::encode(picks.toJSON()) : test::bytesOf(edited));
