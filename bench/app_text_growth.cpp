@@ -8,7 +8,9 @@
 // entry runs over a table of input shapes, plain and hostile, at doubling
 // sizes from 16 KiB to 1 MiB, and Google Benchmark fits the order of growth
 // (the _BigO and _RMS rows): every one should come out N (or N lgN); a
-// shape that reads its text again for each piece of it comes out N^2.
+// shape that reads its text again for each piece of it comes out N^2. The
+// ctest check text_growth (judge_text_growth.py) fails on such a row by a
+// rule of its own that one disturbed size does not sway.
 //
 // Run by hand, a part at a time if need be:
 //   build/bench/bench_app_text_growth --benchmark_filter='^Census/'
