@@ -19,13 +19,13 @@
 
 #include "Color/CSSColorParser.h"
 #include "Extract/StylesheetCrawl.h"
-#include "Extract/TextEncoding.h"
 #include "Extract/WebsiteScan.h"
 #include "Palettes/JSONCoding.h"
 #include "Palettes/PaletteFileReader.h"
 #include "Palettes/PaletteJSONImport.h"
 #include "Tokens/CSSColorCensus.h"
 #include "Tokens/CustomPropertyScan.h"
+#include "Tokens/TextEncoding.h"
 #include "Tokens/TokenImporter.h"
 
 #include "support/BenchCoreApplication.h"

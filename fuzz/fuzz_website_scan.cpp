@@ -2,8 +2,8 @@
 // bytes in several encodings: every stylesheet link and import found is an absolute
 // address, and the page's CSS is made of whole lines.
 
-#include "Extract/TextEncoding.h"
 #include "Extract/WebsiteScan.h"
+#include "Tokens/TextEncoding.h"
 
 #include <QByteArray>
 #include <cstddef>

@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 
+#include "App/CommandPalettes.h"
 #include "App/InstallPing.h"
 #include "App/LibraryFolderNotice.h"
 #include "App/LibraryPrefetch.h"
@@ -38,6 +39,7 @@
 #include "State/LibraryRecovery.h"
 #include "State/LibrarySaveNotice.h"
 #include "State/NamesCutNotice.h"
+#include "State/PalettesLeftOutNotice.h"
 #include "Updates/UpdaterController.h"
 
 #include <QApplication>
@@ -193,6 +195,12 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (self && self->m_recovery) self->m_recovery->restoreAndTell(Notices::shared());
     });
     new FormatsLeftOutNotice(*m_library, Notices::shared(), m_library.get());
+    new PalettesLeftOutNotice(*m_library, Notices::shared(), m_library.get());
+    m_library->whenLoaded([self = QPointer<AppDelegate>(this)] {
+        if (!self) return;
+        self->publishPalettes();
+        connect(self->m_library.get(), &Library::palettesChanged, self.data(), &AppDelegate::publishPalettes);
+    });
     // The folder the store was made on, once any rename migration is done:
     // the library's, known by its id, wherever a copy of it came from.
     m_folderWatch = std::make_unique<FolderMoveWatch>(
@@ -351,6 +359,33 @@ void AppDelegate::adoptLibrary(bool atOnce) {
         m_library->adoptInSlices(std::move(*contents));
     }
     if (atOnce) m_library->finishAdoption();
+}
+
+void AppDelegate::publishPalettesTo(std::shared_ptr<CommandPalettes> palettes) {
+    m_commandPalettes = std::move(palettes);
+    if (m_library && m_library->isLoaded()) publishPalettes();
+}
+
+void AppDelegate::publishPalettes() {
+    if (m_commandPalettes && m_library)
+        m_commandPalettes->set(m_library->palettes(), m_library->paletteFilesLeftOut());
+}
+
+bool AppDelegate::tellMissingPalette(const QString& url) {
+    const std::optional<QString> why =
+        CommandPalettes::missing(url, CommandPalettes::idsOf(m_library->palettes()),
+                                 CommandPalettes::leftOutByID(m_library->paletteFilesLeftOut()));
+    if (!why) return false;
+    Log::error(QStringLiteral("not carried out: ") + url + QStringLiteral(": ") + *why);
+    Alert alert;
+    alert.message = QStringLiteral("Tessik did not carry out the link");
+    alert.informativeText =
+        QStringLiteral("A link named a palette that is not in the library, so nothing was "
+                       "done: ") +
+        *why + u'.';
+    alert.critical = true;
+    Notices::shared().show(QStringLiteral("link-palette-missing"), alert);
+    return true;
 }
 
 void AppDelegate::handleWhenLoaded(const QString& url) {
@@ -569,6 +604,9 @@ void AppDelegate::addToPalette(const ColorValue& color, const std::optional<QStr
 
 void AppDelegate::handle(const QString& url) {
     Log::info(QStringLiteral("handling ") + url);
+    // A command for a palette the library does not hold does nothing else
+    // either: a colour picked or copied for it would seem to have gone in.
+    if (tellMissingPalette(url)) return;
     const URLCommand command = URLCommand::parse(url);
     AppState& state = *m_state;
     AppSettings& settings = state.settings();

@@ -34,6 +34,7 @@ class SettingsWindowController;
 class StatusItem;
 class StatusItemController;
 class UpdaterController;
+class CommandPalettes;
 
 class AppDelegate : public QObject {
     Q_OBJECT
@@ -71,6 +72,10 @@ public:
     // frameless window Qt embeds in an X11 tray do not count.
     static bool hasVisibleWindows();
 
+    // Kept up to date with the library's palettes once it is in, for the
+    // listener that judges later launches' commands on its own thread.
+    void publishPalettesTo(std::shared_ptr<CommandPalettes> palettes);
+
     // A URL delivered from outside: performed once the state exists and the
     // library's contents are in, in the order of arrival.
     void handleGetURL(const QString& url);
@@ -105,6 +110,10 @@ private:
     void onBridgeColor(const ColorValue& color, const std::optional<QString>& name);
     void copyForCommand(const ColorValue& color, const ColorFormat& format);
     void addToPalette(const ColorValue& color, const std::optional<QString>& paletteID);
+    // Tells the user that a command's palette is not in the library, when it
+    // names one: the listener could not refuse it while the library was read.
+    bool tellMissingPalette(const QString& url);
+    void publishPalettes();
 
     std::unique_ptr<FileStore> m_store;
     std::unique_ptr<Library> m_library;
@@ -122,6 +131,7 @@ private:
     std::unique_ptr<UpdaterController> m_updater;
     std::unique_ptr<BridgeServer> m_bridge;
     std::unique_ptr<NoTrayFallback> m_noTrayFallback;
+    std::shared_ptr<CommandPalettes> m_commandPalettes;
 
     std::optional<std::uint32_t> m_pickHotKeyID;
     std::optional<std::uint32_t> m_dockHotKeyID;

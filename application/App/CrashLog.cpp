@@ -1,8 +1,9 @@
 #include "CrashLog.h"
 
+#include "Palettes/DataFile.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
@@ -67,10 +68,7 @@ void write(const QString& text, const QString& home) {
     std::fflush(stderr);
     const QString path = logPath(home);
     if (!QFileInfo(QFileInfo(path).path()).isDir()) return; // the folder is never created
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return;
-    file.write(utf8);
-    file.commit();
+    DataFile::writeAtomically(path, utf8);
 }
 
 void install() {

@@ -3,6 +3,7 @@
 
 #include "App/AppDelegate.h"
 #include "App/CommandLine.h"
+#include "App/CommandPalettes.h"
 #include "App/CrashLog.h"
 #include "App/LaunchProblem.h"
 #include "App/LibraryPrefetch.h"
@@ -19,6 +20,7 @@
 #include "Settings/AppSettings.h"
 #include "State/LibraryRecovery.h"
 #include "Views/ApplicationStyle.h"
+#include "Views/FocusMark.h"
 
 #include <QApplication>
 #include <QDir>
@@ -137,6 +139,7 @@ int runApp(int argc, char** argv) {
     // edges stand out in dark as in light and cut texts end in an ellipsis;
     // toolbars fetch their overflow icon only if it is ever drawn.
     QApplication::setStyle(makeApplicationStyle());
+    showFocusMarkFromFirstStop();
     // A menu-bar style application: closing the last window does not quit it.
     QApplication::setQuitOnLastWindowClosed(false);
     Q_ASSERT(QThread::currentThread() == app.thread());
@@ -178,6 +181,10 @@ int runApp(int argc, char** argv) {
     // QApplication has taken its own options (-platform, -display …) out.
     const QString url = CommandLine::parse(QApplication::arguments().mid(1)).url;
 
+    // A later launch's command naming a palette the library does not hold
+    // is refused where it is answered, so that launch fails and says why.
+    const auto commandPalettes = std::make_shared<CommandPalettes>();
+    instance.refusal = [commandPalettes](const QString& url) { return commandPalettes->refusal(url); };
     if (!channelProblem.isEmpty())
         Log::error(QStringLiteral("URL commands from later launches cannot reach this instance: ") +
                    channelProblem);
@@ -189,6 +196,7 @@ int runApp(int argc, char** argv) {
     AppDelegate delegate;
     delegate.adoptStatusItem(std::move(statusItem));
     delegate.adoptLibraryWindow(std::move(earlyWindow));
+    delegate.publishPalettesTo(commandPalettes);
     // A command from a later launch is the moment to look whether the data
     // folder is still in its place: the user may have moved it meanwhile.
     QObject::connect(&instance, &SingleInstance::urlReceived, &delegate, &AppDelegate::checkDataFolder);

@@ -46,6 +46,8 @@ QByteArray BridgeAnswer::reasonPhrase(int status) {
         return "Payload Too Large";
     case 431:
         return "Request Header Fields Too Large";
+    case 503:
+        return "Service Unavailable";
     default:
         return "Error";
     }

@@ -22,7 +22,7 @@ struct BridgeAnswer {
     static BridgeAnswer error(int status, const QString& message);
 
     // "OK", "No Content", "Bad Request", "Forbidden", "Not Found", "Payload Too
-    // Large", "Request Header Fields Too Large", else "Error".
+    // Large", "Request Header Fields Too Large", "Service Unavailable", else "Error".
     static QByteArray reasonPhrase(int status);
     // Compact JSON of an object or an array, empty when it cannot be written
     // (a number that is not finite).

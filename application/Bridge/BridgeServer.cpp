@@ -17,7 +17,9 @@ namespace tessik {
 // sending side still receives the answer. A request over the size limit is
 // answered with the status that says so; the rest of it is read and dropped
 // until the client closes, so the answer is not lost to a reset. Dropped
-// without an answer when it closes early or misses the deadline.
+// without an answer when it closes early or misses the deadline before its
+// request is in; a request held for the library that misses it is answered
+// 503, so a client is never left guessing whether it was carried out.
 class BridgeServer::Connection final : public QObject {
 public:
     Connection(BridgeServer& owner, std::unique_ptr<LoopbackConnection> link)
@@ -25,9 +27,10 @@ public:
         ++owner.connectionCount;
         socket->setReadBufferSize(65'536);
         deadline.setSingleShot(true);
-        connect(&deadline, &QTimer::timeout, this, &Connection::drop);
+        connect(&deadline, &QTimer::timeout, this, &Connection::missedDeadline);
         deadline.start(owner.requestDeadline);
         socket->onReadable = [this] { read(); };
+        socket->onWritten = [this] { answerLeft = finished; };
         socket->onClosed = [this] { deleteLater(); };
         socket->onError = [this](bool peerClosed) {
             // The peer closing after it has read the answer is the normal end.
@@ -42,9 +45,11 @@ public:
 
     // Still counted and without its request.
     bool isWaiting() const { return server && !answered && !held; }
-    // Still counted, though the server has nothing more to say: refused, or
-    // answered and waiting for the client to take the answer and go.
-    bool isDone() const { return server && finished; }
+    // Still counted, though the server has nothing more to say and its whole
+    // answer has left for the kernel: refused, or answered and waiting for
+    // the client to take the answer and go. An answer still in the
+    // program's buffer would be lost with the connection.
+    bool isDone() const { return server && finished && answerLeft; }
 
     // Closes without an answer and leaves the count at once.
     void close() {
@@ -80,18 +85,20 @@ private:
     }
 
     void answer() {
-        if (!server) return;
+        if (!server || answered) return;
         // A request about the library waits for its contents rather than
         // getting an empty list; the connection's deadline starts again.
         if (server->waitsForLibrary(*reader.request())) {
             if (!held) {
                 held = true;
                 deadline.start(server->requestDeadline);
-                connect(server->library, &Library::loaded, this, &Connection::answer, Qt::QueuedConnection);
+                libraryWatch = connect(server->library, &Library::loaded, this, &Connection::answer,
+                                       Qt::QueuedConnection);
             }
             return;
         }
         answered = true;
+        disconnect(libraryWatch);
         // The request is in; an answer that waits on the disk (a delete
         // behind a long save) is not the client's delay.
         deadline.stop();
@@ -100,9 +107,23 @@ private:
         });
     }
 
+    void missedDeadline() {
+        // Held for the library all this time: told so rather than dropped,
+        // and not carried out later.
+        if (held && !answered && server) {
+            answered = true;
+            disconnect(libraryWatch);
+            send(BridgeAnswer::error(503, QStringLiteral("the library is still being read; try again"))
+                     .bytes());
+            return;
+        }
+        drop();
+    }
+
     void send(const QByteArray& bytes) {
         finished = true;
         socket->write(bytes);
+        answerLeft = socket->bytesToWrite() == 0;
         // A client that never takes its answer is dropped after one more deadline.
         deadline.start(server ? server->requestDeadline : BridgeServer::requestDeadlineMilliseconds);
         socket->close();
@@ -114,6 +135,7 @@ private:
         answered = true;
         finished = true;
         socket->write(BridgeAnswer::error(status, why).bytes());
+        answerLeft = socket->bytesToWrite() == 0;
         deadline.start(server->requestDeadline);
         socket->closeDiscardingInput();
     }
@@ -127,9 +149,11 @@ private:
     std::unique_ptr<LoopbackConnection> socket;
     QTimer deadline;
     RequestReader reader;
+    QMetaObject::Connection libraryWatch;
     bool answered = false;
     bool held = false;
     bool finished = false;
+    bool answerLeft = false;
 };
 
 BridgeServer::BridgeServer(quint16 listeningPort, QObject* parent)
@@ -195,11 +219,12 @@ quint16 BridgeServer::serverPort() const {
 
 void BridgeServer::accept(std::unique_ptr<LoopbackConnection> connection) {
     // At the cap a connection the server is done with makes room first, the
-    // oldest of them: one refused (its client may keep sending what is read
-    // and dropped) or one whose answer the client has yet to take. Then the
-    // oldest one still waiting for its request, so idle or trickling clients
-    // cannot lock others out either. Only when every connection is being
-    // answered is the newcomer refused.
+    // oldest of them whose answer has left: one refused (its client may keep
+    // sending what is read and dropped) or one whose answer the client has
+    // yet to take. Then the oldest one still waiting for its request, so idle
+    // or trickling clients cannot lock others out either. Only when every
+    // connection is being answered, held for the library or still sending
+    // its answer is the newcomer refused, its request unread.
     if (connectionCount >= maximumConnections) {
         Connection* done = nullptr;
         Connection* oldestWaiting = nullptr;

@@ -418,6 +418,9 @@ void ExtractSheet::build() {
     m_name->setAlignment(Qt::AlignLeading);
     nameRow->addWidget(m_name, 1);
     result->addLayout(nameRow);
+    // What the name field says goes under it, moving the bar below down
+    // rather than floating over it.
+    result->addWidget(TextEntry::of(m_name)->placeLine(this));
     connect(m_name, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_model->setPaletteName(text); });
     column->addLayout(result);

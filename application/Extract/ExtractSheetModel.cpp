@@ -3,13 +3,13 @@
 #include "Color/NamedColors.h"
 #include "Extract/ExtractionWork.h"
 #include "Extract/ImagePixels.h"
+#include "Extract/PictureDecoder.h"
 #include "Extract/WebsiteColors.h"
 #include "Palettes/NameBound.h"
 #include "Platform/Dialogs.h"
 #include "State/AppState.h"
 #include "State/Library.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -31,17 +31,16 @@ bool hasTextBesidesSpaces(const QString& text) {
 }
 
 // Decoders run on pool threads: they own copies of what they read.
-using Decode = std::function<QImage(const std::function<bool()>&)>;
+using Decode = std::function<DecodedPicture(const std::function<bool()>&)>;
 
 Decode decodeFile(const QString& path) {
-    return
-        [path](const std::function<bool()>& cancelled) { return readImage(path, imageReadSide, cancelled); };
+    return [path](const std::function<bool()>& cancelled) {
+        return PictureDecoder::read(path, imageReadSide, cancelled);
+    };
 }
 
-QImage decodeBytes(QByteArray bytes, const std::function<bool()>& cancelled) {
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::ReadOnly)) return QImage();
-    return readImage(&buffer, imageReadSide, cancelled);
+DecodedPicture decodeBytes(const QByteArray& bytes, const std::function<bool()>& cancelled) {
+    return PictureDecoder::decode(bytes, imageReadSide, cancelled);
 }
 
 Decode decodeBytes(QByteArray bytes) {
@@ -52,12 +51,12 @@ Decode decodeBytes(QByteArray bytes) {
 // panel shows no more, and the extraction reduces it further.
 Decode reduceImage(QImage image) {
     return [image](const std::function<bool()>& cancelled) {
-        if (cancelled()) return QImage();
+        if (cancelled()) return DecodedPicture();
         QImage managed = toSRGB(image);
         if (std::max(managed.width(), managed.height()) > imageReadSide)
             managed =
                 managed.scaled(imageReadSide, imageReadSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        return managed;
+        return DecodedPicture{managed, {}};
     };
 }
 
@@ -327,14 +326,17 @@ void ExtractSheetModel::loadPicture(Decode decode, const QString& name) {
     // came meanwhile.
     ExtractionWork::run(
         m_load, [decode = std::move(decode), cancelled = m_load.check()] { return decode(cancelled); },
-        [this, generation, name](QImage image) {
+        [this, generation, name](DecodedPicture picture) {
             if (generation != m_loadGeneration || m_ended) return;
             m_loading = false;
-            if (image.isNull()) {
+            if (picture.image.isNull()) {
+                // A picture refused says why; one that merely did not decode changes nothing.
+                if (!picture.refusal.isEmpty()) m_error = picture.refusal;
                 emit changed();
                 return;
             }
-            setPicture(image, name);
+            m_error.reset();
+            setPicture(picture.image, name);
         });
 }
 
@@ -556,7 +558,7 @@ void ExtractSheetModel::pasteFetched(std::function<std::optional<QByteArray>()> 
     loadPicture(
         [fetch = std::move(fetch)](const std::function<bool()>& cancelled) {
             const auto bytes = fetch();
-            return bytes && !cancelled() ? decodeBytes(*bytes, cancelled) : QImage();
+            return bytes && !cancelled() ? decodeBytes(*bytes, cancelled) : DecodedPicture();
         },
         QStringLiteral("Pasted image"));
 }

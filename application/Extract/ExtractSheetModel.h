@@ -8,6 +8,7 @@
 // and come back here to publish.
 
 #include "Extract/ExtractionWork.h"
+#include "Extract/PictureDecoder.h"
 #include "Extract/WebsiteFetching.h"
 #include "Palettes/Palette.h"
 #include "Palettes/PaletteExtractor.h"
@@ -148,10 +149,10 @@ private:
     quint64 supersedeExtraction();
     void setPicture(const QImage& image, const QString& name);
     // Decodes a picture on a pool thread (the sheet shows it is working) and
-    // then takes it as setPicture does; a picture that doesn't decode changes
-    // nothing. Only the newest load is taken: a newer one cancels the older's
-    // decode, as the sheet's end does. `decode` stops once its argument says so.
-    using Decode = std::function<QImage(const std::function<bool()>& cancelled)>;
+    // then takes it as setPicture does; a picture refused shows why as the
+    // error, and one that doesn't decode changes nothing. Only the newest load is taken: a newer one cancels
+    // the older's decode, as the sheet's end does. `decode` stops once its argument says so.
+    using Decode = std::function<DecodedPicture(const std::function<bool()>& cancelled)>;
     void loadPicture(Decode decode, const QString& name);
     void abandonWork();
 

@@ -1,8 +1,9 @@
 #include "Extract/ImagePixels.h"
 
+#include "Extract/PictureDecoder.h"
+
 #include <QColorSpace>
-#include <QFile>
-#include <QImageReader>
+#include <QIODevice>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -92,89 +93,12 @@ bool pngTaggedWithSRGBGamma(QIODevice* device) {
     return gamma && chromaticities && !managed;
 }
 
-namespace {
-
-// The device a decoder reads through: it reads on from where `source`
-// stands, and each read fails once the work is cancelled. Qt's decoders
-// take no cancel flag, but each ends at the first read that fails; a PNG
-// of 32,000 x 32,000 pixels in 4 MB, read scaled, reads a few kilobytes
-// every few tens of milliseconds through many seconds of inflating and
-// scaling.
-class CancellableDevice final : public QIODevice {
-public:
-    CancellableDevice(QIODevice* source, std::function<bool()> cancelled)
-        : m_source(source), m_start(source->isSequential() ? 0 : source->pos()),
-          m_cancelled(std::move(cancelled)) {
-        // Unbuffered where it can seek: every read of the decoder asks here,
-        // and a seek moves the source to where a read goes on.
-        open(source->isSequential() ? QIODevice::ReadOnly : QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-    bool isSequential() const override { return m_source->isSequential(); }
-    qint64 size() const override { return isSequential() ? 0 : m_source->size() - m_start; }
-    bool seek(qint64 pos) override {
-        if (isSequential() || !QIODevice::seek(pos)) return false;
-        return m_source->seek(m_start + pos);
-    }
-    qint64 bytesAvailable() const override {
-        return isSequential() ? m_source->bytesAvailable() : QIODevice::bytesAvailable();
-    }
-
-protected:
-    qint64 readData(char* data, qint64 size) override {
-        if (m_cancelled()) {
-            setErrorString(QStringLiteral("Cancelled"));
-            return -1;
-        }
-        return m_source->read(data, size);
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    QIODevice* m_source;
-    qint64 m_start;
-    std::function<bool()> m_cancelled;
-};
-
-QImage decode(QIODevice* device, int maxSide, bool sRGBByGamma) {
-    QImageReader reader(device);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && maxSide > 0 && std::max(size.width(), size.height()) > maxSide) {
-        // The size as it will be shown after the orientation tag turns it is
-        // the same area; only the longest side matters here.
-        const double scale = double(maxSide) / double(std::max(size.width(), size.height()));
-        reader.setScaledSize(QSize(std::max(1, int(std::lround(size.width() * scale))),
-                                   std::max(1, int(std::lround(size.height() * scale)))));
-    }
-    QImage image = reader.read();
-    if (image.isNull()) return {};
-    if (sRGBByGamma) image.setColorSpace(QColorSpace(QColorSpace::SRgb));
-    return image;
-}
-
-} // namespace
-
 QImage readImage(QIODevice* device, int maxSide, const std::function<bool()>& cancelled) {
-    // Many tools write sRGB pictures as a 1/2.2 gamma with sRGB's primaries
-    // instead of the sRGB chunk. Browsers and image viewers show those as
-    // sRGB; converting them through a pure 2.2 curve shifts every colour a
-    // little from what the user sees (and picks with the loupe).
-    const bool sRGBByGamma = pngTaggedWithSRGBGamma(device);
-    QImage image;
-    if (cancelled) {
-        CancellableDevice cancellable(device, cancelled);
-        image = decode(&cancellable, maxSide, sRGBByGamma);
-        if (cancelled()) return {};
-    } else {
-        image = decode(device, maxSide, sRGBByGamma);
-    }
-    return image.isNull() ? QImage() : toSRGB(std::move(image));
+    return PictureDecoder::read(device, maxSide, cancelled).image;
 }
 
 QImage readImage(const QString& path, int maxSide, const std::function<bool()>& cancelled) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return readImage(&file, maxSide, cancelled);
+    return PictureDecoder::read(path, maxSide, cancelled).image;
 }
 
 } // namespace tessik

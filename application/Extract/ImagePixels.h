@@ -34,10 +34,10 @@ private:
 inline constexpr int imageReadSide = 768;
 
 // The image in the file, read at no more than `maxSide` on its longest side
-// and converted to sRGB; a null image when the file is no readable image.
-// Qt's allocation limit for decoded images stays in force. Once `cancelled`
-// (when given) says so, the decoder's next read fails, which ends the
-// decode, and the image is null.
+// and converted to sRGB; a null image when the file is no picture of a kind
+// read here, is refused for its size or does not decode (PictureDecoder
+// says why). Once `cancelled` (when given) says so, the decoder's next read
+// fails, which ends the decode, and the image is null.
 QImage readImage(const QString& path, int maxSide = imageReadSide,
                  const std::function<bool()>& cancelled = {});
 QImage readImage(QIODevice* device, int maxSide = imageReadSide, const std::function<bool()>& cancelled = {});

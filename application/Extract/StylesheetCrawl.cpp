@@ -1,7 +1,7 @@
 #include "StylesheetCrawl.h"
 
-#include "Extract/TextEncoding.h"
 #include "Extract/WebsiteScan.h"
+#include "Tokens/TextEncoding.h"
 
 namespace tessik {
 namespace {

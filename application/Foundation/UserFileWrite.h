@@ -8,9 +8,13 @@
 // and a failure is told with the system's own reason ("No space left on
 // device", "File too large").
 //
-// Only a regular file is replaced. A device, FIFO or socket at the path is
-// refused: renaming over it would replace the device node, and writing into
-// a FIFO could wait for a reader for ever.
+// The write is DataFile::writeAtomically, the rule every file the program
+// writes keeps: a link is followed to the regular file it names (a link to
+// nothing is refused, not replaced); a replaced file keeps its mode and its
+// "user." extended attributes; a device, FIFO, socket or folder at the path
+// is refused: renaming over it would replace the device node, and writing
+// into a FIFO could wait for a reader for ever. A new file gets the user's
+// usual rights (the umask's).
 //
 // Writing past the file-size limit also raises SIGXFSZ, which ends the
 // process unless it is ignored; the program ignores it at start-up, so the

@@ -69,14 +69,19 @@ void InspectorPane::takeSwatchRename() {
         field->setFocus(Qt::ShortcutFocusReason);
         field->selectAll();
         if (!from || from == field) return;
-        auto once = std::make_shared<QMetaObject::Connection>();
-        *once =
-            QObject::connect(field, &QLineEdit::returnPressed, field, [field, from, model, calledOver, once] {
-                QObject::disconnect(*once);
-                if (!from || !field || !field->hasFocus()) return;
-                from->setFocus(Qt::OtherFocusReason);
-                if (calledOver && model) model->setInspectorOverPage(false);
-            });
+        // Return keeps the name and Escape backs out of it; either way the
+        // keyboard goes back to where F2 was pressed.
+        auto once = std::make_shared<std::pair<QMetaObject::Connection, QMetaObject::Connection>>();
+        auto handBack = [field, from, model, calledOver, once] {
+            QObject::disconnect(once->first);
+            QObject::disconnect(once->second);
+            if (!from || !field || !field->hasFocus()) return;
+            from->setFocus(Qt::OtherFocusReason);
+            if (calledOver && model) model->setInspectorOverPage(false);
+        };
+        once->first = QObject::connect(field, &QLineEdit::returnPressed, field, handBack);
+        if (auto* named = qobject_cast<InlineField*>(field.data()))
+            once->second = QObject::connect(named, &InlineField::escaped, field, handBack);
     });
 }
 

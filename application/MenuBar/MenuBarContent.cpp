@@ -102,6 +102,8 @@ Palette newPaletteWithColor(AppState& state, const ColorValue& color) {
         return made;
     });
     if (state.showMainWindow) state.showMainWindow(MainWindowRoute::palette(palette.id));
+    // The window shows the new palette; the popover would cover its toolbar.
+    if (state.closePopover) state.closePopover();
     return palette;
 }
 

@@ -430,14 +430,18 @@ QWidget* MenuBarView::makeFooter() {
     layout->addWidget(m_dockButton);
 
     QToolButton* library = footerButton(Icon::library, QStringLiteral("Library"), footer);
+    // A window opened from the popover takes over: the popover, on top of
+    // every window, would cover its toolbar and title bar.
     connect(library, &QToolButton::clicked, this, [this] {
         if (m_state.showMainWindow) m_state.showMainWindow(std::nullopt);
+        if (m_state.closePopover) m_state.closePopover();
     });
     layout->addWidget(library);
 
     QToolButton* settings = footerButton(Icon::settings, QStringLiteral("Settings"), footer);
     connect(settings, &QToolButton::clicked, this, [this] {
         if (m_state.showSettings) m_state.showSettings(std::nullopt);
+        if (m_state.closePopover) m_state.closePopover();
     });
     layout->addWidget(settings);
 

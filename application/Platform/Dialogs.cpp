@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 
 namespace tessik {
@@ -23,9 +24,10 @@ public:
         const QStringList titles =
             alert.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : alert.buttons;
         QList<QAbstractButton*> buttons;
+        const QStringList marked = withMnemonics(titles);
         for (int i = 0; i < titles.size(); ++i) {
             auto role = i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole;
-            QPushButton* button = box.addButton(titles[i], role);
+            QPushButton* button = box.addButton(marked[i], role);
             if (i == alert.defaultButton) box.setDefaultButton(button);
             buttons.append(button);
         }
@@ -86,6 +88,34 @@ public:
 Dialogs* sharedOverride = nullptr;
 
 } // namespace
+
+QStringList withMnemonics(const QStringList& titles) {
+    QSet<QChar> taken;
+    // Letters the titles mark themselves are theirs, whatever comes first.
+    for (const QString& title : titles) {
+        for (qsizetype i = title.indexOf(QLatin1Char('&')); i >= 0 && i + 1 < title.size();
+             i = title.indexOf(QLatin1Char('&'), i + 2)) {
+            if (title.at(i + 1) != QLatin1Char('&')) taken.insert(title.at(i + 1).toLower());
+        }
+    }
+    QStringList marked;
+    for (const QString& title : titles) {
+        if (title.contains(QLatin1Char('&'))) {
+            marked << title;
+            continue;
+        }
+        QString result = title;
+        for (qsizetype i = 0; i < title.size(); ++i) {
+            const QChar c = title.at(i).toLower();
+            if (!c.isLetterOrNumber() || taken.contains(c)) continue;
+            taken.insert(c);
+            result.insert(i, QLatin1Char('&'));
+            break;
+        }
+        marked << result;
+    }
+    return marked;
+}
 
 QString alertName(const QString& name) {
     if (name.size() <= alertNameStart + alertNameEnd + 1) return name;

@@ -32,6 +32,11 @@ QString alertName(const QString& name);
 inline constexpr qsizetype alertNameStart = 40; // UTF-16 units
 inline constexpr qsizetype alertNameEnd = 20;
 
+// The titles of one dialog's buttons with an Alt+letter key each: the first
+// letter of a title that no title before it took (a title that marks its own
+// letter with "&" keeps it); a title with no free letter gets none.
+QStringList withMnemonics(const QStringList& titles);
+
 struct OpenPanel {
     QString title;           // the window's title
     QString message;         // shown inside the panel, above the files

@@ -1,9 +1,10 @@
 #include "LoginItem.h"
 
+#include "Palettes/DataFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace tessik {
 namespace {
@@ -62,10 +63,10 @@ void XdgLoginItem::registerApp() {
     if (executable.contains(QLatin1Char('\n')) || executable.contains(QLatin1Char('\r')))
         throw LoginItemError("the program's path contains a line break");
     if (!QDir().mkpath(folder)) throw LoginItemError(("could not create " + folder).toStdString());
-    QSaveFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(desktopEntry(executable).toUtf8()) < 0 ||
-        !file.commit())
-        throw LoginItemError((file.fileName() + QStringLiteral(": ") + file.errorString()).toStdString());
+    // An entry the session reads: the user's usual rights when new.
+    if (const auto failure = DataFile::writeAtomically(filePath(), desktopEntry(executable).toUtf8(), nullptr,
+                                                       DataFile::NewFileRights::asUmaskSays))
+        throw LoginItemError((filePath() + QStringLiteral(": ") + *failure).toStdString());
 }
 
 void XdgLoginItem::unregisterApp() {

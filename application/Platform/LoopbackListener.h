@@ -23,6 +23,8 @@ public:
     virtual qint64 bytesAvailable() const = 0;
     virtual QByteArray read(qint64 maximum) = 0;
     virtual void write(const QByteArray& bytes) = 0;
+    // What was written and has not yet left the program for the kernel.
+    virtual qint64 bytesToWrite() const = 0;
     // Closes once everything written has gone out; onClosed follows.
     virtual void close() = 0;
     // Ends the sending side once everything written has gone out, then reads
@@ -37,6 +39,8 @@ public:
     virtual QString peerForTesting() const = 0;
 
     std::function<void()> onReadable;
+    // Everything written so far has left the program (bytesToWrite() is 0).
+    std::function<void()> onWritten;
     std::function<void()> onClosed;
     // A failure of the connection; `peerClosed` when it is only the peer
     // having closed the connection.

@@ -10,6 +10,10 @@ class WidgetSaveFilePanel final : public SaveFilePanel {
 public:
     std::optional<QString> run(const SaveFileRequest& request) override {
         QFileDialog dialog(nullptr, request.title);
+        // Qt's own dialog, as the open panel: it takes the application's
+        // palette, so it follows the appearance chosen (dark too), where the
+        // desktop's dialog would stay in its own.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setNameFilters(request.nameFilters);

@@ -45,6 +45,13 @@ QString errorText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// A reason as one answer line, short enough for the launch to read whole.
+QByteArray answerText(const QString& why) {
+    QByteArray line = why.toUtf8().replace('\n', ' ').replace('\r', ' ');
+    if (line.size() > 2000) line = line.left(2000) + "…";
+    return line;
+}
+
 using LocalSockets::addressFor;
 using LocalSockets::Clock;
 using LocalSockets::localSocket;
@@ -530,8 +537,13 @@ private:
                 answer(peer, okLine);
             } else if (line.startsWith(urlPrefix)) {
                 const QByteArray url = QByteArray::fromPercentEncoding(line.mid(urlPrefix.size()));
+                const std::optional<QString> refused = url.size() > maximumURLSize || !owner.refusal
+                                                           ? std::nullopt
+                                                           : owner.refusal(QString::fromUtf8(url));
                 if (url.size() > maximumURLSize) {
                     answer(peer, errorPrefix + "the URL is longer than 64 KB");
+                } else if (refused) {
+                    answer(peer, errorPrefix + answerText(*refused));
                 } else {
                     owner.deliver(QString::fromUtf8(url));
                     answer(peer, okLine);

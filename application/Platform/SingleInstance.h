@@ -23,6 +23,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -111,6 +112,11 @@ public:
     // After a message was handed over without an answer: the connection it
     // went into, on which the running instance answers once it runs again.
     Connection awaitedAnswer() const { return m_awaitedAnswer; }
+
+    // Called on the listener's thread with each URL before it is taken: why
+    // it cannot be carried out, answered "error <why>" (the launch fails and
+    // says so) and not delivered; nothing to take it. Set before listen().
+    std::function<std::optional<QString>(const QString& url)> refusal;
 
     // Starts listening as the running instance, on a thread of its own; false
     // when the socket cannot be made, or another instance answers on it. A

@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace tessik {
 
@@ -63,6 +62,12 @@ QString FileDefaultsStorage::filePath(const QString& domain) const {
 
 QVariantMap FileDefaultsStorage::load(const QString& domain) {
     const QString path = filePath(domain);
+    // What a write killed half-way left beside the file, known by its name,
+    // goes before the file is read; one a write under way holds locked (of
+    // another instance sharing these preferences) stays.
+    const QString saved = domain + QLatin1String(".json");
+    DataFile::removeStaleTemporaryFiles(DataFile::Folder::open(dir),
+                                        [&saved](QStringView name) { return name == saved; });
     const DataFile::ReadResult read = DataFile::read(path);
     if (read.missing) {
         // Nothing stored yet reads as an empty domain: an empty domain needs no file.
@@ -113,11 +118,13 @@ void FileDefaultsStorage::persist(const QString& domain, const QVariantMap& valu
         Log::error(QStringLiteral("Could not create the preferences folder ") + dir);
         return;
     }
-    QSaveFile file(filePath(domain));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit()) {
+    // The library's own writer and its rules: a link is written through to
+    // the regular file it names, never replaced; a FIFO or device put at the
+    // path is refused rather than replaced (the next launch moves it aside).
+    const QString path = filePath(domain);
+    if (const auto failure = DataFile::writeAtomically(path, bytes)) {
         onDisk.remove(domain);
-        Log::error(QStringLiteral("Could not write preferences ") + file.fileName() + QStringLiteral(": ") +
-                   file.errorString());
+        Log::error(QStringLiteral("Could not write preferences ") + path + QStringLiteral(": ") + *failure);
         return;
     }
     onDisk.insert(domain, bytes);

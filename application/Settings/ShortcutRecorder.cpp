@@ -1,11 +1,13 @@
 #include "ShortcutRecorder.h"
 
+#include "Foundation/Log.h"
 #include "HotKeyCenter.h"
 #include "Platform/Dialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
@@ -213,6 +215,8 @@ void ShortcutRecorder::handleKey(const std::optional<Key>& key) {
             return;
         }
     }
+    if (const QString role = commonEditingRole(combo); !role.isEmpty() && !confirmCommonKey(combo, role))
+        return;
     if (!availability || !availability(combo)) {
         reject(combo,
                QStringLiteral(
@@ -220,6 +224,46 @@ void ShortcutRecorder::handleKey(const std::optional<Key>& key) {
         return;
     }
     setComboAndEmit(combo);
+}
+
+QString ShortcutRecorder::commonEditingRole(const KeyCombo& combo) {
+    // Ctrl, alone or with Shift, on the keys every editor and browser gives
+    // the same meaning. Other modifiers (Alt, Super) are free for hot keys.
+    static const QHash<std::uint16_t, QString> plain{
+        {0, QStringLiteral("Select All")}, {8, QStringLiteral("Copy")},     {9, QStringLiteral("Paste")},
+        {7, QStringLiteral("Cut")},        {6, QStringLiteral("Undo")},     {16, QStringLiteral("Redo")},
+        {1, QStringLiteral("Save")},       {3, QStringLiteral("Find")},     {31, QStringLiteral("Open")},
+        {45, QStringLiteral("New")},       {35, QStringLiteral("Print")},   {13, QStringLiteral("Close")},
+        {12, QStringLiteral("Quit")},      {17, QStringLiteral("New Tab")}, {15, QStringLiteral("Reload")},
+    };
+    // With Shift: terminals copy, cut and paste there; the rest is the
+    // second meaning of the same key.
+    static const QHash<std::uint16_t, QString> shifted{
+        {8, QStringLiteral("Copy")},        {9, QStringLiteral("Paste")},
+        {7, QStringLiteral("Cut")},         {6, QStringLiteral("Redo")},
+        {1, QStringLiteral("Save As")},     {45, QStringLiteral("New Window")},
+        {17, QStringLiteral("Reopen Tab")},
+    };
+    if (combo.modifiers == KeyCombo::command) return plain.value(combo.keyCode);
+    if (combo.modifiers == (KeyCombo::command | KeyCombo::shift)) return shifted.value(combo.keyCode);
+    return {};
+}
+
+bool ShortcutRecorder::confirmCommonKey(const KeyCombo& combo, const QString& role) {
+    Alert alert;
+    alert.message = combo.displayString() + QStringLiteral(" is the key for ") + role +
+                    QStringLiteral(" in most programs.");
+    alert.informativeText = QStringLiteral("Use it as ") + keyPurpose + QStringLiteral(" anyway?");
+    alert.buttons = {QStringLiteral("Use Anyway"), QStringLiteral("No")};
+    // No keeps the old key: Return, Escape and closing the question choose it.
+    alert.defaultButton = 1;
+    alert.warning = true;
+    const bool yes = Dialogs::shared().runAlert(alert) == 0;
+    // Which key the user was asked about and what they said: a pick key that
+    // later takes Paste everywhere is explained by the log.
+    Log::info(QStringLiteral("Hot key question: ") + alert.message + QLatin1Char(' ') +
+              alert.informativeText + (yes ? QStringLiteral(" Yes") : QStringLiteral(" No")));
+    return yes;
 }
 
 void ShortcutRecorder::reject(const KeyCombo& combo, const QString& reason) {

@@ -20,7 +20,8 @@ namespace tessik {
 // of the application's shortcuts or another program already holds that
 // combination. Escape while recording keeps the old one; Tab and Shift+Tab
 // keep it too and move the focus on or back, as from any other control, so
-// neither ever becomes a hot key.
+// neither ever becomes a hot key. A combination other programs use for
+// editing (Ctrl+V) is kept only once the user says so: No is the default.
 //
 // While recording, the recorder watches the whole application through one
 // event filter: it swallows every other key press (so no window or menu
@@ -75,6 +76,16 @@ public:
     // The refusal alert for a combination, through the shared dialogs.
     void reject(const KeyCombo& combo, const QString& reason);
 
+    // What the field sets, in the question about a common editing key
+    // ("the pick key"). Default: "the shortcut".
+    void setPurpose(const QString& purpose) { keyPurpose = purpose; }
+
+    // What most programs do on the combination ("Paste" for Ctrl+V), with or
+    // without Shift; empty for a combination no editing habit holds. A
+    // desktop-wide grab of one would take it from every program, so the
+    // field asks before keeping it.
+    static QString commonEditingRole(const KeyCombo& combo);
+
     // Default: the shared hot-key registry's probe.
     void setAvailabilityProbeForTesting(AvailabilityProbe probe) { availability = std::move(probe); }
 
@@ -110,6 +121,8 @@ protected:
 
 private:
     void setComboAndEmit(const std::optional<KeyCombo>& combo);
+    // Asks whether to take a common editing key; true for yes.
+    bool confirmCommonKey(const KeyCombo& combo, const QString& role);
     void installMonitor();
     void removeMonitor();
     void refresh();
@@ -122,6 +135,7 @@ private:
     GrabSuspension grabSuspension;
     bool grabsSuspended = false;
     QString keyHint;
+    QString keyPurpose = QStringLiteral("the shortcut");
     QAbstractButton* clearButton = nullptr;
     QMetaObject::Connection focusWatch;
 };

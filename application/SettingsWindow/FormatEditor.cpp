@@ -41,15 +41,18 @@ FormatEditor::FormatEditor(AppState& state, const ColorFormat& format, bool isNe
     TextEntry::name(m_name);
     m_name->setPlaceholderText(QStringLiteral("My format"));
     m_name->setMinimumWidth(260);
-    fields->addRow(QStringLiteral("Name"), m_name);
+    // Alt+letter keys on the labels reach their fields.
+    fields->addRow(QStringLiteral("&Name"), m_name)->setBuddy(m_name);
+    m_name->setAccessibleName(QStringLiteral("Name"));
     m_template = new QLineEdit(m_format.templateText);
     // As long as a line field holds by default; the template's own bound,
     // in bytes of UTF-8, is told by the problem line.
     TextEntry::text(m_template, 32767, QStringLiteral("template"));
     m_template->setPlaceholderText(QStringLiteral("rgb({r} {g} {b})"));
     m_template->setMinimumWidth(260);
-    fields->addRow(QStringLiteral("Template"), m_template);
-    auto* tokenButton = new QPushButton(QStringLiteral("Token…"));
+    fields->addRow(QStringLiteral("&Template"), m_template)->setBuddy(m_template);
+    m_template->setAccessibleName(QStringLiteral("Template"));
+    auto* tokenButton = new QPushButton(QStringLiteral("T&oken…"));
     m_tokens = new QMenu(tokenButton);
     for (const auto& [group, tokens] : FormatEditorRules::tokenGroups()) {
         m_tokens->addSection(group);
@@ -63,6 +66,13 @@ FormatEditor::FormatEditor(AppState& state, const ColorFormat& format, bool isNe
     tokenButton->setAutoDefault(false);
     fields->addRow(QStringLiteral("Insert"), tokenButton);
     bodyLayout->addWidget(fields);
+    // What the fields say goes in lines under them, in the layout: a line
+    // floating over the dialog would cover the controls below.
+    for (QLineEdit* field : {m_name, m_template}) {
+        QLabel* said = TextEntry::of(field)->placeLine(body);
+        said->setContentsMargins(4, 0, 4, 0);
+        bodyLayout->addWidget(said);
+    }
     auto* help =
         new QLabel(QStringLiteral("Add :N to a number token for decimals, for example {rf:2}. Anything "
                                   "outside braces is copied as typed."),
@@ -113,9 +123,9 @@ FormatEditor::FormatEditor(AppState& state, const ColorFormat& format, bool isNe
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(20, 0, 20, 16);
     buttons->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel = new QPushButton(QStringLiteral("&Cancel"), this);
     m_cancel->setAutoDefault(false);
-    m_save = new QPushButton(isNew ? QStringLiteral("Add") : QStringLiteral("Save"), this);
+    m_save = new QPushButton(isNew ? QStringLiteral("&Add") : QStringLiteral("&Save"), this);
     m_save->setDefault(true);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_save);
@@ -133,6 +143,14 @@ FormatEditor::FormatEditor(AppState& state, const ColorFormat& format, bool isNe
     });
     connect(&state, &AppState::currentColorChanged, this, &FormatEditor::refresh);
     refresh();
+    // Escape asks before throwing typing away, as every editor does.
+    const ColorFormat opened = m_format;
+    askBeforeEscapeDiscards(this, [this, opened] {
+        return m_format.name != opened.name || m_format.templateText != opened.templateText;
+    });
+    // The name the dialog proposes is selected: typing replaces it.
+    m_name->setFocus(Qt::OtherFocusReason);
+    m_name->selectAll();
 }
 
 QString FormatEditor::title() const {

@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
@@ -124,6 +125,15 @@ void SettingsWindow::applySizeLimits() {
         SettingsWindowSize::titleBarHeight + (menuWidget() ? menuWidget()->sizeHint().height() : 0);
     setMinimumSize(SettingsWindowSize::allowed({SettingsWindowSize::width, 0}, chrome));
     setMaximumSize(SettingsWindowSize::width, QWIDGETSIZE_MAX);
+}
+
+void SettingsWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void SettingsWindow::changeEvent(QEvent* event) {

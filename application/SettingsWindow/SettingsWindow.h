@@ -84,6 +84,9 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // Escape that no control used closes the window, as every dialog-like
+    // window of the desktop does.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 } // namespace tessik

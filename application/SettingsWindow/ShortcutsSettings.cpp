@@ -35,6 +35,8 @@ ShortcutsSettings::ShortcutsSettings(AppState& state, SettingsModel& model, QWid
     FormSection* anywhere = form->addSection(QStringLiteral("Anywhere"));
     m_pick = new ShortcutRecorder;
     m_dock = new ShortcutRecorder;
+    m_pick->setPurpose(QStringLiteral("the pick key"));
+    m_dock->setPurpose(QStringLiteral("the dock key"));
     anywhere->addRow(ShortcutRows::pickName, m_pick);
     anywhere->addRow(ShortcutRows::dockName, m_dock);
     form->addWidget(SettingsForm::caption(

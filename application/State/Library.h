@@ -47,10 +47,23 @@ public:
     public:
         // notTokensOrPalette: JSON that holds no colour token and is no
         // palette tree; damagedPalette: a palette tree with a value that does
-        // not read.
-        enum class Kind { unreadable, noColors, tooLarge, notTokensOrPalette, damagedPalette };
-        // `note`, when given, follows the description (what the reader left out).
-        ImportError(Kind kind, QString fileName, QString note = {});
+        // not read; notUTF8: text in no encoding it declares, nor UTF-8;
+        // writtenNotRead: a kind of file the exports write; incompleteJSON:
+        // JSON that ends before it is whole; invalidJSON: other broken JSON.
+        enum class Kind {
+            unreadable,
+            noColors,
+            tooLarge,
+            notTokensOrPalette,
+            damagedPalette,
+            notUTF8,
+            writtenNotRead,
+            incompleteJSON,
+            invalidJSON
+        };
+        // `note`, when given, follows the description (what the reader left
+        // out); `detail` goes inside it (where the file goes wrong, its kind).
+        ImportError(Kind kind, QString fileName, QString note = {}, QString detail = {});
         const QString& fileName() const { return name; }
         QString errorDescription() const;
         const char* what() const noexcept override { return text.constData(); }
@@ -60,6 +73,7 @@ public:
         Kind which;
         QString name;
         QString extra;
+        QString detail;
         QByteArray text;
     };
 
@@ -126,6 +140,8 @@ public:
     const QList<FileStore::CutIn>& cutAtLaunch() const { return cutAtLoad; }
     // Why "formats.json" could not be read at launch; empty when it was.
     const QString& customFormatsUnreadable() const { return formatsUnreadable; }
+    // The palette files the launch could not read: they are not in the library.
+    const QList<FileStore::LeftOut>& paletteFilesLeftOut() const { return palettesLeftOut; }
     UndoManager& undoManager() { return undo; }
     // Some palette, the history or the custom formats still wait to be written.
     bool hasPendingSaves() const;
@@ -467,6 +483,7 @@ private:
     QStringList formatsLeftOut;
     QList<FileStore::CutIn> cutAtLoad;
     QString formatsUnreadable;
+    QList<FileStore::LeftOut> palettesLeftOut;
 
     UndoManager undo;
     int transactionDepth = 0;

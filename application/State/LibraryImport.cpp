@@ -8,11 +8,11 @@
 #include "Palettes/JSONCoding.h"
 #include "Palettes/NameBound.h"
 #include "Palettes/PaletteJSONImport.h"
+#include "Tokens/ImportText.h"
 #include "Tokens/TokenImporter.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -47,20 +47,29 @@ bool fitsInAFile(const FileStore& store, const Library::ImportReading& reading, 
            store.fitsInAFile(*reading.encodedSize - reading.ownFieldsSize + ownFieldsSize(palette));
 }
 
-// The bytes as UTF-8 text, or nothing.
-std::optional<QString> utf8Text(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError()) return std::nullopt;
-    return text;
+const QString whatWeRead = QStringLiteral(
+    "Tessik imports CSS custom properties, Design Tokens JSON (Figma, Tokens Studio, variables2json) and "
+    "palettes exported as Tessik JSON.");
+
+// Where a file stops being UTF-8, and what the user can do about it.
+QString notUTF8Detail(const ImportText::Place& place, bool json) {
+    const QString where =
+        QStringLiteral("the first byte that is not is byte %1, on line %2").arg(place.byte).arg(place.line);
+    if (json)
+        return QStringLiteral("JSON must be UTF-8 text, and this file is not (") + where +
+               QStringLiteral("). Save it as UTF-8 and import it again.");
+    return QStringLiteral("it is not UTF-8 text (") + where +
+           QStringLiteral(") and declares no other encoding. Save it as UTF-8, or begin it with an @charset "
+                          "rule that names its encoding (such as @charset \"iso-8859-1\";), and import it "
+                          "again.");
 }
 
 } // namespace
 
 // --- ImportError
 
-Library::ImportError::ImportError(Kind kind, QString fileName, QString note)
-    : which(kind), name(std::move(fileName)), extra(std::move(note)) {
+Library::ImportError::ImportError(Kind kind, QString fileName, QString note, QString inside)
+    : which(kind), name(std::move(fileName)), extra(std::move(note)), detail(std::move(inside)) {
     text = errorDescription().toUtf8();
 }
 
@@ -81,6 +90,22 @@ QString Library::ImportError::errorDescription() const {
         return name +
                QStringLiteral(" is a palette exported as Tessik JSON, but part of it could not be read, so "
                               "nothing was imported.") +
+               note;
+    case Kind::notUTF8:
+        return QStringLiteral("Could not read ") + name + QStringLiteral(": ") + detail + note;
+    case Kind::writtenNotRead:
+        return QStringLiteral("Could not import ") + name + QStringLiteral(": it is ") + detail +
+               QStringLiteral(", a kind of file Tessik exports but does not read. ") + whatWeRead + note;
+    case Kind::incompleteJSON:
+        return QStringLiteral("Could not import ") + name +
+               QStringLiteral(": its JSON ends before it is complete (") + detail +
+               QStringLiteral(
+                   "), so nothing was imported. The file may have been cut short or still be being "
+                   "written; import it again once it is whole.") +
+               note;
+    case Kind::invalidJSON:
+        return QStringLiteral("Could not import ") + name + QStringLiteral(": its JSON has an error (") +
+               detail + QStringLiteral("), so nothing was imported. Correct the file and import it again.") +
                note;
     case Kind::tooLarge:
         return name +
@@ -105,8 +130,8 @@ Library::ImportReading Library::readImport(const QString& path, ReadAs as,
     reading.path = info.filePath();
     reading.fileName = info.fileName();
     const auto stopped = [&] { return stop && (reading.stopped = stop()); };
-    const auto fail = [&](ImportError::Kind kind, const QString& note = {}) {
-        reading.error = ImportError(kind, reading.fileName, note);
+    const auto fail = [&](ImportError::Kind kind, const QString& note = {}, const QString& detail = {}) {
+        reading.error = ImportError(kind, reading.fileName, note, detail);
         return reading;
     };
     // The size the palette would be written at, taken last: encoding a large
@@ -130,7 +155,15 @@ Library::ImportReading Library::readImport(const QString& path, ReadAs as,
         const auto bytes = DataFile::read(reading.path).bytes;
         if (!bytes) return fail(ImportError::Kind::unreadable);
         if (stopped()) return reading;
-        text = utf8Text(*bytes);
+        ImportText::Decoded decoded = ImportText::decode(*bytes, info.suffix());
+        if (decoded.written)
+            return fail(ImportError::Kind::writtenNotRead, {},
+                        *decoded.written == ImportText::WrittenKind::aseFile
+                            ? QStringLiteral("an Adobe Swatch Exchange file (.ase)")
+                            : QStringLiteral("an Apple color list (.clr)"));
+        if (decoded.notUTF8)
+            return fail(ImportError::Kind::notUTF8, {}, notUTF8Detail(*decoded.notUTF8, decoded.json));
+        text = std::move(decoded.text);
     }
     if (!text) return fail(ImportError::Kind::unreadable);
     if (stopped()) return reading;
@@ -158,6 +191,18 @@ Library::ImportReading Library::readImport(const QString& path, ReadAs as,
         // Colour tokens the reader recognised but does not read make the file
         // design tokens after all, whatever else it holds.
         const bool json = text->trimmed().startsWith(u'{') || text->trimmed().startsWith(u'[');
+        // JSON that does not parse is broken or cut short, not another kind.
+        if (json) {
+            if (const auto problem = ImportText::jsonProblem(*text)) {
+                const QString where =
+                    QStringLiteral("line %1, column %2").arg(problem->line).arg(problem->column);
+                if (problem->incomplete)
+                    return fail(ImportError::Kind::incompleteJSON, reading.leftOut,
+                                QStringLiteral("it stops at ") + where);
+                return fail(ImportError::Kind::invalidJSON, reading.leftOut,
+                            problem->what + QStringLiteral(" at ") + where);
+            }
+        }
         const bool tokens = notes.colourSpaceObjects > 0;
         return fail(json && !tokens ? ImportError::Kind::notTokensOrPalette : ImportError::Kind::noColors,
                     reading.leftOut);

@@ -66,6 +66,7 @@ void Library::takeContents(FileStore::Contents contents, int historyLimit) {
     disk->readCustomFormats(formats);
     formatsLeftOut = std::move(contents.formatsLeftOut);
     formatsUnreadable = std::move(contents.formatsUnreadable);
+    palettesLeftOut = std::move(contents.palettesLeftOut);
     cutAtLoad = std::move(contents.cutIn);
     // Whether to offer the starter palette is decided on the library as
     // loaded, but it goes in after the token-set conversion: its undo step

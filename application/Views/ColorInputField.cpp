@@ -31,6 +31,9 @@ void ColorInputField::setColor(const ColorValue& color) {
 void ColorInputField::showColor() {
     setText(displayText(m_color));
     m_edited = false;
+    // The red mark judged the text typed; the colour shown now is another
+    // value (another swatch's, or the one kept), and no error.
+    setInvalid(false);
 }
 
 void ColorInputField::commit() {

@@ -4,7 +4,8 @@
 // shows "#" and the colour's hex code and follows changes of the colour;
 // while focused it leaves the typed text alone. Return or leaving the field
 // commits an edit: a colour is written to the binding (alpha clamped), text
-// that is not a colour turns red, and an emptied field clears the mark.
+// that is not a colour turns red, and an emptied field clears the mark; so
+// does a colour shown in its place (another swatch's).
 //
 // Only text the user edited is committed, and each edit once: focusing the
 // field and leaving it again must not write the displayed hex back, which

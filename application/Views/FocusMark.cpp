@@ -1,6 +1,7 @@
 #include "Views/FocusMark.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QPointer>
@@ -33,6 +34,54 @@ bool showsFocusMark(const QWidget* widget) {
 
 void paintFocusMark(QPainter& painter, const QWidget* widget, const QRectF& area, double radius) {
     if (showsFocusMark(widget)) drawFocusRing(painter, widget->palette(), area, radius);
+}
+
+namespace {
+
+class KeyboardUseWatch final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (event->spontaneous()) m_keyboard = true;
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            if (event->spontaneous()) m_keyboard = false;
+            break;
+        case QEvent::FocusIn: {
+            if (!m_keyboard || static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) break;
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (!widget) break;
+            QWidget* window = widget->window();
+            if (window->testAttribute(Qt::WA_KeyboardFocusChange)) break;
+            // Set before the widget handles its focus, so the paint it asks for shows the mark.
+            window->setAttribute(Qt::WA_KeyboardFocusChange);
+            widget->update();
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    bool m_keyboard = false;
+};
+
+} // namespace
+
+void showFocusMarkFromFirstStop() {
+    static QPointer<KeyboardUseWatch> watch;
+    if (watch || !qApp) return;
+    watch = new KeyboardUseWatch(qApp);
+    qApp->installEventFilter(watch);
 }
 
 void keepFocusInView(QScrollArea* area) {

@@ -31,6 +31,14 @@ bool showsFocusMark(const QWidget* widget);
 // Draws the ring round `area` of the widget being painted when it shows the mark.
 void paintFocusMark(QPainter& painter, const QWidget* widget, const QRectF& area, double radius = 3);
 
+// From now on a window that takes the focus while the keyboard is in use
+// (the user's last press was a key, not a button) shows the mark from its
+// first stop: a dialog opened with a key, a sheet, a window a command
+// opened. Qt marks a window only once Tab or a shortcut moved its focus, so
+// the control a window opened with showed nothing until Tab was pressed.
+// A click still gives the focus without the mark.
+void showFocusMarkFromFirstStop();
+
 // Scrolls `area` to show whichever of its content's controls takes the
 // focus, whether Tab, a shortcut or a click gave it.
 void keepFocusInView(QScrollArea* area);

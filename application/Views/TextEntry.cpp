@@ -346,15 +346,8 @@ public:
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier) return false;
         if (!m_unsaved || !m_unsaved()) return false;
-        Alert alert;
-        alert.message = QStringLiteral("Discard what you typed?");
-        alert.informativeText = QStringLiteral("The text you typed has not been saved.");
-        alert.buttons = {QStringLiteral("Discard"), QStringLiteral("Keep Editing")};
-        alert.defaultButton = 1;
-        alert.warning = true;
-        const bool discard = Dialogs::shared().runAlert(alert) == 0;
         Q_UNUSED(watched);
-        return !discard;
+        return !askToDiscardTyping();
     }
 
 private:
@@ -362,6 +355,16 @@ private:
 };
 
 } // namespace
+
+bool askToDiscardTyping() {
+    Alert alert;
+    alert.message = QStringLiteral("Discard what you typed?");
+    alert.informativeText = QStringLiteral("The text you typed has not been saved.");
+    alert.buttons = {QStringLiteral("Discard"), QStringLiteral("Keep Editing")};
+    alert.defaultButton = 1;
+    alert.warning = true;
+    return Dialogs::shared().runAlert(alert) == 0;
+}
 
 void askBeforeEscapeDiscards(QDialog* dialog, std::function<bool()> unsaved) {
     new EscapeQuestion(dialog, std::move(unsaved));

@@ -103,6 +103,10 @@ private:
     TextEntry* m_entry;
 };
 
+// Asks whether to throw away typing not saved yet; true for "Discard"
+// ("Keep Editing" is the default, and what Escape or closing chooses).
+bool askToDiscardTyping();
+
 // Escape in the dialog, while `unsaved` says its fields hold typing not
 // saved yet, first asks whether to throw that typing away ("Keep Editing"
 // is the default, and what Escape or closing the question chooses).

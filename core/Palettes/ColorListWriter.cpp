@@ -133,7 +133,7 @@ QStringList keys(const QStringList& displayNames) {
     QStringList valid;
     valid.reserve(displayNames.size());
     for (const QString& displayName : displayNames)
-        valid.append(ValidUnicode::text(displayName));
+        valid.append(ValidUnicode::withoutNameControls(ValidUnicode::text(displayName)));
     return ExportNames::unique(valid, u' ');
 }
 

@@ -21,7 +21,8 @@ struct Entry {
 
 // One key per entry, in order, from the entries' display names. A list holds
 // one colour per key and keys are written as valid Unicode, so each name is
-// made valid first (U+FFFD for a lone surrogate) and unique last: a name met
+// made valid first (U+FFFD for a lone surrogate, control characters left
+// out) and unique last: a name met
 // again gets a space and the next number that is neither taken nor a name of
 // the list ("Blue", "Blue", "Blue 2" give Blue, Blue 3, Blue 2), so a key the
 // user wrote always finds the user's colour.

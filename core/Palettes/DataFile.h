@@ -164,9 +164,6 @@ std::optional<TemporaryName> parseTemporaryName(QStringView name);
 // whose name is near the limit can be saved, and the sweep knows its
 // temporary files by the same rule. `marked` leaves room for a NameMark.
 QByteArray temporaryStem(const QByteArray& fileName, bool marked = true);
-// The path of a temporary file for `target` with the random part as
-// "XXXXXX" and no mark, as files written for the user take it.
-QByteArray temporaryTemplate(const QByteArray& target);
 // What a delete puts between a hidden file's name and its random letters.
 inline constexpr char deleteInfix[] = ".tessik-delete-";
 
@@ -189,17 +186,23 @@ inline constexpr char temporaryMark[] = "user.tessik.save";
 // it carries no such mark of its own.
 std::optional<quint64> takeUnsettledMark(const Folder& folder, const QString& name);
 
+// What a file gets that replaces nothing: the user's alone (the library,
+// the preferences, the program's own notes), or what the umask says (a file
+// the user asked for, such as an export). A file it replaces keeps that
+// file's mode.
+enum class NewFileRights { userAlone, asUmaskSays };
+
 // A new version of a file, written and flushed to a temporary file
 // ("<target>.tessik-save-XXXXXX-<mark>") beside the file it is to replace,
 // keeping that file's mode and "user." attributes, and then put in place by
 // one of the renames below. Everything happens relative to one folder held
 // open: the folder given, or for a link the folder of the file it names
-// (the target is that file: a link stays a link); a link to anything but a
-// regular file, or whose target is missing or cannot be reached, is
-// refused. The temporary file holds a lock until it is gone. Whatever is
-// left at the temporary name when the version is dropped goes, when it is
-// this version; anything else there (another version that a rename swapped
-// out) is kept at asidePath(target).
+// (the target is that file: a link stays a link). Only a regular file is
+// replaced: a FIFO, socket, device or folder at the name is refused, as is a
+// link to one, or a link whose target is missing or cannot be reached
+// (nothing is opened there, so a FIFO never blocks the save). The temporary file holds a lock until it is
+// gone. Whatever is left at the temporary name when the version is dropped goes, when it is this version;
+// anything else there (another version that a rename swapped out) is kept at asidePath(target).
 class NewVersion {
 public:
     // The written version, or nothing with why in `problem`. `replacing` is
@@ -208,7 +211,8 @@ public:
     static std::unique_ptr<NewVersion> write(const Folder& folder, const QString& name,
                                              const QByteArray& bytes, QString& problem,
                                              std::optional<quint64> replacing = std::nullopt,
-                                             std::optional<quint64> written = std::nullopt);
+                                             std::optional<quint64> written = std::nullopt,
+                                             NewFileRights rights = NewFileRights::userAlone);
     ~NewVersion();
     NewVersion(const NewVersion&) = delete;
     NewVersion& operator=(const NewVersion&) = delete;
@@ -263,24 +267,16 @@ std::optional<QString> moveToHiddenName(const Folder& folder, const QString& nam
 // Renames `from` back to `name` unless something is at `name` now.
 bool putBackUnlessOccupied(const Folder& folder, const QString& from, const QString& name);
 
-// Writes the bytes to a new temporary file beside the target (flushed to
-// disk) and renames it over the target in one step, so a reader finds the
-// old file or the new one, never a part; both in the folder of the path as
-// it was when the write began. A link at the path is followed to the file
-// it names, which is the one replaced; a link to anything but a regular
-// file is refused, and so is a link whose target is missing or cannot be
-// reached: the link stays, and a later save goes through once the target
-// is back. The temporary file is gone whatever happens.
-// Nothing on success, else why it failed. `written`, when given, receives
-// the stamp of the file written, as it stands in place.
-std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes,
-                                       Stamp* written = nullptr);
-
-// The end of an atomic save: writes the bytes to the open temporary file
-// `fd`, flushes them to disk, closes it and renames it over `target`. On any
-// failure the temporary file is removed and the system's reason comes back.
-std::optional<QString> finishAtomicWrite(int fd, const QByteArray& temporary, const QByteArray& target,
-                                         const QByteArray& bytes);
+// The one way every file of the program is written whole: a NewVersion
+// (above, with its rules for links, modes and attributes) put in place over
+// the target in one rename, so a reader finds the old file or the new one,
+// never a part; both in the folder of the path as it was when the write
+// began. A link whose target is missing stays, and a later save goes
+// through once the target is back. The temporary file is gone whatever
+// happens. Nothing on success, else why it failed. `written`, when given,
+// receives the stamp of the file written, as it stands in place.
+std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes, Stamp* written = nullptr,
+                                       NewFileRights rights = NewFileRights::userAlone);
 
 // Judges a leftover that no save of ours provably made (no attribute mark,
 // no lock): another version that an exchanging rename swapped out when the

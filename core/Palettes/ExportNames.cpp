@@ -445,35 +445,63 @@ QString pascal(const QString& slug) {
     return result;
 }
 
-QStringList unique(const QStringList& names, QChar separator, QString (*clashKey)(const QString&)) {
-    const auto key = [clashKey](const QString& name) { return clashKey ? clashKey(name) : name; };
-    // Every name as the user made it is theirs: a number that tells repeats
-    // apart must not take one of them, also not one that comes later.
+namespace {
+
+// Gives every name its place: the names of rank 0 claim theirs first, then
+// those of rank 1, and so on, each rank in the list's order; a name already
+// claimed gets the separator and the next number whose name is neither taken
+// nor one the list's own entries make. `escape` gives the name as written
+// (a reserved word's escape), for the name itself and for each numbered
+// form, so a name is made valid before it is made unique and an escape never
+// writes a name twice. Names clash when their keys are equal.
+template <typename Escape, typename Key>
+QStringList claim(const QStringList& names, const QList<int>& ranks, QChar separator, Escape escape,
+                  Key key) {
+    QStringList out(names.size());
+    QList<QString> keys(names.size());
     QSet<QString> own;
-    for (const QString& incoming : names)
-        own.insert(key(incoming));
-    QHash<QString, int> seen;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        out[i] = escape(i, names[i]);
+        keys[i] = key(out[i]);
+        own.insert(keys[i]);
+    }
+    QList<qsizetype> order(names.size());
+    for (qsizetype i = 0; i < order.size(); ++i)
+        order[i] = i;
+    if (!ranks.isEmpty())
+        std::stable_sort(order.begin(), order.end(),
+                         [&](qsizetype a, qsizetype b) { return ranks[a] < ranks[b]; });
+    // Where the numbering of a name goes on from, so many repeats of one
+    // name do not try every number again.
+    QHash<QString, int> next;
     QSet<QString> used;
-    QStringList out;
-    out.reserve(names.size());
-    for (const QString& incoming : names) {
-        const QString incomingKey = key(incoming);
-        int& count = seen[incomingKey];
-        ++count;
-        QString name = incoming;
-        if (count > 1 || used.contains(incomingKey)) {
-            int n = std::max(count, 2);
-            for (;; ++n) {
-                const QString numberedKey = key(incoming + separator + QString::number(n));
-                if (!own.contains(numberedKey) && !used.contains(numberedKey)) break;
-            }
-            count = n;
-            name = incoming + separator + QString::number(n);
+    for (qsizetype i : order) {
+        if (!used.contains(keys[i])) {
+            used.insert(keys[i]);
+            continue;
         }
-        used.insert(key(name));
-        out.append(name);
+        int& n = next[names[i]];
+        n = std::max(n, 2);
+        for (;; ++n) {
+            const QString numbered = escape(i, names[i] + separator + QString::number(n));
+            const QString numberedKey = key(numbered);
+            if (own.contains(numberedKey) || used.contains(numberedKey)) continue;
+            out[i] = numbered;
+            used.insert(numberedKey);
+            ++n;
+            break;
+        }
     }
     return out;
+}
+
+} // namespace
+
+QStringList unique(const QStringList& names, QChar separator, QString (*clashKey)(const QString&),
+                   const QList<int>& ranks) {
+    return claim(
+        names, ranks, separator, [](qsizetype, const QString& name) { return name; },
+        [clashKey](const QString& name) { return clashKey ? clashKey(name) : name; });
 }
 
 namespace {
@@ -515,6 +543,36 @@ QString bareName(const Entry& entry, const QString& palettePrefix, Language lang
 
 } // namespace
 
+namespace {
+
+// A reserved word as the language's file writes it: Swift backquotes most
+// and puts "_" after those that stay special as members (self, init, …);
+// Java's keywords and literals take "_" in R.color; in Kotlin "Color", which
+// the file imports from Compose, takes "_" (a value of that name shadows the
+// class in the user's code), and a name holding marks is backquoted.
+QString escaped(const QString& name, Language language, bool quoted) {
+    switch (language) {
+    case Language::swift:
+        if (swiftNeedsSuffix(name)) return name + u'_';
+        if (swiftKeywords().contains(name)) return u'`' + name + u'`';
+        return name;
+    case Language::android:
+        return javaReservedWords().contains(name) ? name + u'_' : name;
+    case Language::kotlin:
+        if (name == QLatin1String("Color")) return name + u'_';
+        return quoted ? u'`' + name + u'`' : name;
+    default:
+        return name;
+    }
+}
+
+QString unquoted(const QString& name) {
+    return name.size() > 2 && name.startsWith(u'`') && name.endsWith(u'`') ? name.mid(1, name.size() - 2)
+                                                                           : name;
+}
+
+} // namespace
+
 QStringList names(const QList<Entry>& entries, const QString& palettePrefix, Language language) {
     QStringList bare;
     bare.reserve(entries.size());
@@ -522,21 +580,25 @@ QStringList names(const QList<Entry>& entries, const QString& palettePrefix, Lan
     for (qsizetype i = 0; i < entries.size(); ++i)
         bare.append(bareName(entries[i], palettePrefix, language, &quoted[i]));
     const bool css = language == Language::scss || language == Language::tailwind;
-    QStringList out = unique(bare, css ? u'-' : u'_', language == Language::kotlin ? jvmGetter : nullptr);
-    // Numbered names end in a digit and the escapes below add a "_" or
-    // backquotes, so escaping keeps the names apart.
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        QString& name = out[i];
-        if (language == Language::swift && swiftNeedsSuffix(name))
-            name += u'_';
-        else if (language == Language::swift && swiftKeywords().contains(name))
-            name = u'`' + name + u'`';
-        else if (language == Language::android && javaReservedWords().contains(name))
-            name += u'_';
-        else if (language == Language::kotlin && quoted[i])
-            name = u'`' + name + u'`';
+    // Who claims a name first: a swatch whose own name is exactly the
+    // identifier written, then one the user spelled as an identifier (in the
+    // file's case, under its sub-palettes), then names made from slugs. Code
+    // written against the user's own spelling so always gets that swatch.
+    const Rules rules = rulesOf(language);
+    QList<int> ranks(entries.size(), 2);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QString& own = entries[i].own;
+        if (own.isEmpty()) continue;
+        if (css)
+            ranks[i] = own == bare[i] ? 0 : 2;
+        else if (spelledAsIdentifier(own, rules))
+            ranks[i] = own == escaped(bare[i], language, quoted[i]) ? 0 : 1;
     }
-    return out;
+    const auto escape = [&](qsizetype i, const QString& name) { return escaped(name, language, quoted[i]); };
+    if (language == Language::kotlin)
+        return claim(bare, ranks, u'_', escape,
+                     [](const QString& name) { return jvmGetter(unquoted(name)); });
+    return claim(bare, ranks, css ? u'-' : u'_', escape, unquoted);
 }
 
 QStringList kotlinObjectNames(const QString& paletteSlug, const QString& paletteName, qsizetype count) {
@@ -546,9 +608,10 @@ QStringList kotlinObjectNames(const QString& paletteSlug, const QString& palette
     // the hash, the number and ".class" after them.
     constexpr qsizetype kept = 40;
     const QString stem = ValidUnicode::cut(paletteSlug, kept);
-    QString name = names({Entry{stem, {}, {}}}, stem, Language::kotlin).constFirst();
-    const bool quoted = name.startsWith(u'`');
-    if (quoted) name = name.mid(1, name.size() - 2);
+    // The hash and number follow, so the name is never a word the file
+    // reserves ("Color") and is not escaped as one.
+    bool quoted = false;
+    QString name = bareName(Entry{stem, {}, {}}, stem, Language::kotlin, &quoted);
     // The objects of exports that share a package must differ, and the slug
     // is the same for names that differ in case or punctuation ("Light!",
     // "(light)") or past what is kept: the hash of the whole name tells them

@@ -28,8 +28,11 @@ QString pascal(const QString& slug);
 // any name already in use and any name of the list itself, so no two come out
 // the same and a number never takes a name the user made ("Red", "Red",
 // "Red-2" give Red, Red-3, Red-2). With `clashKey`, two names clash when
-// their keys are equal (as two JVM getters would).
-QStringList unique(const QStringList& names, QChar separator, QString (*clashKey)(const QString&) = nullptr);
+// their keys are equal (as two JVM getters would). With `ranks` (one per
+// name), names of a lower rank claim theirs first, whatever their place:
+// a name the user wrote exactly so keeps it before a name made to look alike.
+QStringList unique(const QStringList& names, QChar separator, QString (*clashKey)(const QString&) = nullptr,
+                   const QList<int>& ranks = {});
 
 // An entry of a file to name: its own slug (repeats not yet numbered) and,
 // for a named swatch, the swatch's name as the user wrote it with the slug
@@ -42,8 +45,14 @@ struct Entry {
 
 // The names of the entries of one file, in their order, as written (a Swift
 // keyword keeps its backticks, a Kotlin name with combining marks is
-// quoted). Every name is made first and repeats are numbered after a
-// separator, so a number never runs into the name's own digits.
+// quoted). Every name is made and escaped first and repeats are numbered
+// after a separator, so a number never runs into the name's own digits and
+// an escape ("self_", "class_") is a repeat of the same name spelled so.
+// A swatch named exactly as the identifier written ("self_", "BrandKit1",
+// "blue") claims it first, then names the user spelled as identifiers,
+// then names made from slugs; the order in the palette decides only
+// within each of these. In Kotlin, "Color", which the file imports, is
+// reserved.
 // `palettePrefix` is the slug of the top-level palette's name, which goes
 // before a name that would begin with a digit.
 //

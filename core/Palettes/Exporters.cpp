@@ -111,12 +111,16 @@ struct Entry {
 
 // Repeats get "-2", "-3", … in order, past any slug the user's own names
 // make, so no two entries share one and every name keeps its own slug
-// ("Red", "Red", "Red-2" give red, red-3, red-2).
+// ("Red", "Red", "Red-2" give red, red-3, red-2). A swatch whose name is
+// its slug exactly ("blue" beside "Blue") keeps it wherever it stands.
 void dedupe(QList<Entry>& entries) {
     QStringList slugs;
-    for (const Entry& entry : entries)
+    QList<int> ranks;
+    for (const Entry& entry : entries) {
         slugs.append(entry.slug);
-    slugs = ExportNames::unique(slugs, u'-');
+        ranks.append(!entry.swatch.name.isEmpty() && entry.swatch.name == entry.slug ? 0 : 1);
+    }
+    slugs = ExportNames::unique(slugs, u'-', nullptr, ranks);
     for (qsizetype i = 0; i < entries.size(); ++i)
         entries[i].slug = slugs[i];
 }
@@ -570,9 +574,11 @@ void appendFloat(QByteArray& out, float f) {
 }
 
 // The count, the UTF-16 big-endian units and the terminator. A name too long
-// for the count is cut between two characters.
+// for the count is cut between two characters. Control characters are left
+// out: a reader may end the name at a NUL and show the others raw.
 QByteArray name(const QString& given) {
-    const QString text = ValidUnicode::cut(ValidUnicode::text(given), maxNameUnits);
+    const QString text =
+        ValidUnicode::cut(ValidUnicode::withoutNameControls(ValidUnicode::text(given)), maxNameUnits);
     const qsizetype units = text.size();
     QByteArray out;
     out.reserve(2 * units + 4);
@@ -597,8 +603,8 @@ void appendGroup(const Palette& palette, QByteArray& body, quint32& count) {
     appendBlock(body, 0xC001, name(palette.name));
     ++count;
     for (const Swatch& swatch : palette.swatches) {
-        QByteArray entry =
-            name(swatch.name.isEmpty() ? QStringLiteral("#") + swatch.color.hex() : swatch.name);
+        const bool named = !ValidUnicode::withoutNameControls(swatch.name).isEmpty();
+        QByteArray entry = name(named ? swatch.name : QStringLiteral("#") + swatch.color.hex());
         entry.append("RGB ", 4);
         const RGB c = swatch.color.srgb();
         appendFloat(entry, component(c.r));

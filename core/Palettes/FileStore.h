@@ -70,6 +70,13 @@ public:
         bool operator==(const CutIn&) const = default;
     };
 
+    // A palette file a load left out, and why (the log line's reason).
+    struct LeftOut {
+        QString file;
+        QString problem; // empty: whole JSON, but not a palette
+        bool operator==(const LeftOut&) const = default;
+    };
+
     // The whole library in one file. Read strictly: any missing key or
     // unreadable element rejects the whole backup ("tokenSets" is optional).
     struct Backup {
@@ -116,8 +123,9 @@ public:
     // result and the problems reported are those of a read one by one. Of two files holding one palette id
     // only one loads: the file named by the id, else the first by file name; the other is reported and left
     // alone.
-    // `cut`, when given, hears the files whose names or notes were cut.
-    QList<Palette> loadPalettes(QList<CutIn>* cut = nullptr) const;
+    // `cut`, when given, hears the files whose names or notes were cut;
+    // `leftOut` the files that could not be read as palettes.
+    QList<Palette> loadPalettes(QList<CutIn>* cut = nullptr, QList<LeftOut>* leftOut = nullptr) const;
     void save(const Palette& palette) const;
     // Removes the palette's file, and any other file the palette was loaded
     // from (only those are read), when it holds what the store last read or
@@ -242,6 +250,8 @@ public:
         // Why "formats.json" could not be read (it is moved aside at the next
         // formats save); empty when it was read or is missing.
         QString formatsUnreadable;
+        // The palette files that could not be read, for the user to be told.
+        QList<LeftOut> palettesLeftOut;
         // The files whose names or notes were cut as they were read.
         QList<CutIn> cutIn;
         // What the files read held, for the store that saves them.
@@ -427,6 +437,10 @@ public:
     void setPlacingSeams(PlacingSeams seams) { m_seams = std::move(seams); }
 
 private:
+    // Makes `opened` the store's handle (the folder at the path, judged to be
+    // the library through that handle). False, with nothing changed, when it
+    // is not open.
+    bool hold(DataFile::Folder opened) const;
     // Every format of a readable "formats.json", in the file's order, those
     // over the template limit included; nothing when there is no readable file.
     // `cuts`, when given, hears what of their names was cut as they were

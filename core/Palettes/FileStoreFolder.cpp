@@ -51,7 +51,10 @@ DataFile::Folder FileStore::folder() const {
 }
 
 bool FileStore::reopen() const {
-    DataFile::Folder opened = DataFile::Folder::open(m_baseURL);
+    return hold(DataFile::Folder::open(m_baseURL));
+}
+
+bool FileStore::hold(DataFile::Folder opened) const {
     if (!opened.isOpen()) return false;
     const std::lock_guard lock(m_folderMutex);
     m_folder = std::move(opened);
@@ -71,7 +74,12 @@ std::optional<QString> FileStore::folderReplaced() const {
         if (const auto held = m_folder.identity())
             known.folder = LibraryIdentity::Known::Folder{held->first, held->second};
     }
-    switch (LibraryIdentity::judge(m_baseURL, known)) {
+    // The folder at the path is opened once: judged through that handle (its
+    // device and inode, the id file read in it), and that very handle is
+    // the one kept. A second open by path could find another folder, put
+    // there between the look and the open, and take it unjudged.
+    DataFile::Folder atPath = DataFile::Folder::open(m_baseURL);
+    switch (LibraryIdentity::judge(atPath, known)) {
     case LibraryIdentity::AtPath::theFolder:
         return std::nullopt;
     case LibraryIdentity::AtPath::anotherCopy:
@@ -79,7 +87,7 @@ std::optional<QString> FileStore::folderReplaced() const {
         // client changed: each save compares what it finds there (by the
         // bytes: a copy's stamps are all new) and keeps both versions where
         // they differ.
-        if (!reopen()) break;
+        if (!hold(std::move(atPath))) break;
         report(QStringLiteral("The library is at ") + m_baseURL +
                QStringLiteral(" again, in another folder than the one opened (a copy put back, a backup "
                               "restored); its files are compared before each save"));

@@ -176,7 +176,7 @@ struct ReadPalette {
 
 } // namespace
 
-QList<Palette> FileStore::loadPalettes(QList<CutIn>* cut) const {
+QList<Palette> FileStore::loadPalettes(QList<CutIn>* cut, QList<LeftOut>* leftOut) const {
     struct Loaded {
         Palette palette;
         QString wholeName;
@@ -233,8 +233,11 @@ QList<Palette> FileStore::loadPalettes(QList<CutIn>* cut) const {
         if (one.value)
             loaded.append(Loaded{std::move(one.value->palette), std::move(one.value->wholeName), names[i],
                                  one.seen, one.cuts});
-        else
-            reportUnreadable(QStringLiteral("palette"), folder + QLatin1Char('/') + names[i], one.problem);
+        else {
+            const QString path = folder + QLatin1Char('/') + names[i];
+            reportUnreadable(QStringLiteral("palette"), path, one.problem);
+            if (leftOut) leftOut->append(LeftOut{path, one.problem});
+        }
     }
     decoded.clear();
 
@@ -387,7 +390,7 @@ FileStore::Contents FileStore::loadContents() const {
     Contents contents;
     // Another library's files, or a stranger's, are not this library's.
     if (folderReplaced()) return contents;
-    contents.palettes = loadPalettes(&contents.cutIn);
+    contents.palettes = loadPalettes(&contents.cutIn, &contents.palettesLeftOut);
     contents.history = loadHistory(&contents.cutIn);
     contents.formats =
         loadCustomFormats(&contents.formatsLeftOut, &contents.formatsUnreadable, &contents.cutIn);

@@ -75,10 +75,13 @@ std::optional<Known::Folder> folderAt(const QString& path) {
     return Known::Folder{quint64(info.st_dev), quint64(info.st_ino)};
 }
 
-AtPath judge(const QString& path, const Known& known) {
-    const auto now = folderAt(path);
+AtPath judge(const DataFile::Folder& atPath, const Known& known) {
+    // Both looks go through the one handle: the folder whose id is read is
+    // the folder whose device and inode are compared.
+    std::optional<Known::Folder> now;
+    if (const auto held = atPath.identity()) now = Known::Folder{held->first, held->second};
     if (known.folder && now == known.folder) return AtPath::theFolder;
-    if (known.id) return now && read(path) == known.id ? AtPath::anotherCopy : AtPath::notTheLibrary;
+    if (known.id) return now && read(atPath) == known.id ? AtPath::anotherCopy : AtPath::notTheLibrary;
     return known.folder ? AtPath::notTheLibrary : AtPath::theFolder;
 }
 

@@ -52,9 +52,11 @@ enum class AtPath {
     anotherCopy,   // another folder holding the library's id: a copy, a restore, a mount
     notTheLibrary, // nothing, or a folder without the library's id (empty, or another library)
 };
-// Judges what is at the path now. Without an id, only the folder itself is
-// the library; knowing neither id nor folder (there was no folder to open),
-// whatever is there counts as the folder, as it did before.
-AtPath judge(const QString& path, const Known& known);
+// Judges the folder opened at the path now (DataFile::Folder::open), by its
+// handle alone: a folder swapped in after the open is not the one judged,
+// and the caller keeps the very handle it judged. Without an id, only the
+// folder itself is the library; knowing neither id nor folder (there was no
+// folder to open), whatever is there counts as the folder, as it did before.
+AtPath judge(const DataFile::Folder& atPath, const Known& known);
 
 } // namespace tessik::LibraryIdentity

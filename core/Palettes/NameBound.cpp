@@ -27,9 +27,9 @@ bool heldAsIs(QStringView text, qsizetype most, bool oneLine) {
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t u = units[i];
-        if (u >= 0x20 && u < 0x85) continue;
-        if (u < 0x20 || u == 0x85 || u == 0x2028 || u == 0x2029) {
-            if (oneLine && isLineBreak(u)) return false;
+        if (u >= 0x20 && u < 0x7F) continue;
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029) {
+            if (oneLine && (isLineBreak(u) || ValidUnicode::isNameControl(u))) return false;
             continue;
         }
         if (u < 0xD800 || u > 0xDFFF) continue;
@@ -63,6 +63,8 @@ Held held(const QString& text, qsizetype most, bool oneLine) {
             out.append(QChar(units[++i]));
         } else if (u >= 0xD800 && u <= 0xDFFF) {
             out.append(QChar(QChar::ReplacementCharacter));
+        } else if (oneLine && ValidUnicode::isNameControl(u)) {
+            continue;
         } else if (oneLine && isLineBreak(u)) {
             // A CR LF pair is one break, and one space.
             if (u == 0x0D && i + 1 < size && units[i + 1] == 0x0A) ++i;

@@ -8,8 +8,9 @@
 // refuse the file it lands in, and a line break in a name breaks every row
 // and menu that shows it. So everything that enters the library, the custom
 // formats or the preferences is held here to one rule: valid Unicode (a lone
-// surrogate becomes U+FFFD), a name on one line (each line break a space),
-// and no longer than a person writes and every widget lays out at once, cut
+// surrogate becomes U+FFFD), a name on one line (each line break a space)
+// without the controls no name means (ValidUnicode::isNameControl), and no
+// longer than a person writes and every widget lays out at once, cut
 // between grapheme clusters, so a flag, an emoji family or a letter with its
 // accents stays whole or goes whole. Only what is kept in memory changes: a
 // file keeps its bytes until the program next writes that record.

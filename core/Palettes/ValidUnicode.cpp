@@ -18,6 +18,21 @@ QString text(QString text) {
     return text;
 }
 
+QString withoutNameControls(QString text) {
+    const auto isBreak = [](char16_t u) {
+        return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
+    };
+    const auto found = std::find_if(text.cbegin(), text.cend(), [&](QChar c) {
+        return isNameControl(c.unicode()) || isBreak(c.unicode());
+    });
+    if (found == text.cend()) return text;
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.removeIf([](QChar c) { return isNameControl(c.unicode()); });
+    for (QChar& c : text)
+        if (isBreak(c.unicode())) c = u' ';
+    return text;
+}
+
 QString cut(const QString& text, qsizetype units) {
     if (text.size() <= units) return text;
     if (units <= 0) return QString();

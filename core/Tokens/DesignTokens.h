@@ -18,6 +18,10 @@ struct DesignToken {
     QString name; // "--primary", "color.brand.500", or a variable's own name
     ColorValue color;
     QString set; // the set (palette name) it was imported into
+    // The groups above it, joined with "." or "/", where the name was too
+    // long to keep whole and so no longer shows them; empty when the name
+    // does. Not stored.
+    QString group = {};
 
     DesignToken() = default;
     DesignToken(QString name, ColorValue color, QString set)

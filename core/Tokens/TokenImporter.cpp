@@ -2,6 +2,7 @@
 #include "RawValue.h"
 
 #include "Color/CSSColorParser.h"
+#include "Palettes/NameBound.h"
 #include "Tokens/CustomPropertyScan.h"
 
 #include <QHash>
@@ -195,15 +196,17 @@ Palette palette(const QList<DesignToken>& tokens, const QString& name,
             loose.append(&token);
             continue;
         }
+        // A name cut short no longer shows its groups: the token says them.
+        const bool cut = !token.group.isEmpty();
         QStringList pieces;
-        for (const QString& dotted : token.name.split(u'.'))
+        for (const QString& dotted : (cut ? token.group : token.name).split(u'.'))
             for (const QString& piece : dotted.split(u'/'))
                 if (!piece.isEmpty()) pieces.append(piece);
-        if (pieces.size() < 2) {
+        if (pieces.size() < (cut ? 1 : 2)) {
             loose.append(&token);
             continue;
         }
-        pieces.removeLast();
+        if (!cut) pieces.removeLast();
         const QString key = pieces.join(QLatin1String(" / "));
         if (!groups.contains(key)) groupKeys.append(key);
         groups[key].append(&token);
@@ -220,12 +223,17 @@ Palette palette(const QList<DesignToken>& tokens, const QString& name,
         swatches.append(swatchFor(*token, now));
 
     QList<Palette> children;
+    bool longKey = false;
     for (const QString& key : groupKeys) {
         QList<Swatch> groupSwatches;
         for (const DesignToken* token : groups.value(key))
             groupSwatches.append(swatchFor(*token, now));
-        children.append(Palette(QUuid::createUuid(), key, QString(), groupSwatches, {}, now, now));
+        longKey = longKey || key.size() > NameBound::maximumLength;
+        children.append(
+            Palette(QUuid::createUuid(), NameBound::cut(key), QString(), groupSwatches, {}, now, now));
     }
+    // Groups whose names agree as far as a name is kept stay apart, numbered.
+    if (longKey) NameBound::numberCutTwins(children, groupKeys);
     return Palette(id, name, QString(), swatches, children, now, now, sourcePath);
 }
 

@@ -23,6 +23,10 @@ struct Entry {
     QJsonValue value;
     qsizetype collection = -1;
     bool variable = false;
+    // For a name longer than the library keeps, the groups above the value
+    // as the walk found them, each name cut as a name is, joined with ".":
+    // the cut name no longer shows where its groups end.
+    QString group = {};
 };
 
 // Each name once, in the order first met.

@@ -117,6 +117,21 @@ void Path::make(qsizetype step) {
     m_steps[std::size_t(step)].made = true;
 }
 
+const QString& Path::group() {
+    static const QString none;
+    if (size() == 0) return none;
+    Step& step = m_steps[std::size_t(size() - 1)];
+    if (!step.keysCut) {
+        QString joined;
+        for (qsizetype i = 0; i + 1 < size(); ++i) {
+            if (i > 0) joined.append(u'.');
+            joined.append(NameBound::cut(m_keys.at(i)));
+        }
+        step.keysCut = std::move(joined);
+    }
+    return *step.keysCut;
+}
+
 const Name& Path::joined() {
     // The group the name is in first: the tokens beside it start from it.
     if (size() > 0) make(size() - 1);

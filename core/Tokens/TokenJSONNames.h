@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <optional>
 #include <vector>
 
 namespace tessik::TokenJSON {
@@ -84,6 +85,10 @@ public:
     void removeLast();
     // The names joined.
     const Name& joined();
+    // The names but the last, each cut as a name is and joined with ".":
+    // the groups a value is in, apart from those of other values however
+    // long their names. Made once for each group.
+    const QString& group();
 
 private:
     void make(qsizetype step);
@@ -92,7 +97,8 @@ private:
     QStringList m_keys;
     struct Step {
         Name name;
-        bool made = false; // whether its head (and cut) are made
+        bool made = false;              // whether its head (and cut) are made
+        std::optional<QString> keysCut; // group(), once asked for
     };
     std::vector<Step> m_steps; // the empty name, then one for each key
 };

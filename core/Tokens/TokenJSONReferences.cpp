@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 #include <QStringView>
+#include <algorithm>
 
 namespace tessik::TokenJSON {
 
@@ -44,6 +45,25 @@ References::References(const std::vector<Entry>& entries, const QHash<QString, q
     }
 }
 
+namespace {
+
+// The groups above a value whose name is too long to keep whole: the walk's
+// path, or the start of a design tool's variable's own name, which names
+// its groups with "/" (when the name is its own, not one made under its
+// collection's).
+QString groupOf(const Entry& entry) {
+    if (!entry.variable) return entry.group;
+    const QString& own = entry.ownName;
+    if (!entry.name.head.startsWith(QStringView(own).left(entry.name.head.size()))) return {};
+    const qsizetype end = std::max(own.lastIndexOf(u'/'), own.lastIndexOf(u'.'));
+    QStringList groups;
+    for (const QString& piece : own.left(std::max<qsizetype>(end, 0)).split(u'/'))
+        groups.append(NameBound::cut(piece));
+    return groups.join(u'/');
+}
+
+} // namespace
+
 QList<DesignToken> References::tokens(const QString& set, TokenImporter::Notes* notes) const {
     QList<DesignToken> result;
     QList<NameBound::WholeName> wholes; // of the tokens' names, for numbering those cut alike
@@ -70,6 +90,7 @@ QList<DesignToken> References::tokens(const QString& set, TokenImporter::Notes* 
         produced.insert(name, &entry);
         missed.remove(name);
         result.append(DesignToken{entry.name.shown(), *color, set});
+        if (entry.name.isLong()) result.back().group = groupOf(entry);
         wholes.append({entry.name.length, name});
         cut = cut || entry.name.isLong();
     }

@@ -41,7 +41,7 @@ void Walk::walk(const QJsonValue& value, Path& path) {
     else if (value.isArray())
         walkArray(value.toArray(), path);
     else if (value.isString())
-        add(path.joined(), value);
+        add(path, value);
 }
 
 void Walk::walkObject(const QJsonObject& o, Path& path, bool isMode) {
@@ -50,8 +50,8 @@ void Walk::walkObject(const QJsonObject& o, Path& path, bool isMode) {
         return addVariable(o);
     case Form::token: {
         if (isColorType(tokenType(o)))
-            add(path.joined(), o.contains(QLatin1String("$value")) ? o.value(QLatin1String("$value"))
-                                                                   : o.value(QLatin1String("value")));
+            add(path, o.contains(QLatin1String("$value")) ? o.value(QLatin1String("$value"))
+                                                          : o.value(QLatin1String("value")));
         return;
     }
     case Form::group:

@@ -46,7 +46,11 @@ public:
     bool cut() const { return m_cut; }
 
 private:
-    void add(const Name& name, const QJsonValue& value) { m_entries.push_back({name, {}, value}); }
+    void add(Path& path, const QJsonValue& value) {
+        const Name& name = path.joined();
+        m_entries.push_back({name, {}, value});
+        if (name.isLong()) m_entries.back().group = path.group();
+    }
     void walkObject(const QJsonObject& o, Path& path, bool isMode = false);
     void walkArray(const QJsonArray& array, Path& path);
     // Modes that each list their variables ({"modes": [{"name": "Light",

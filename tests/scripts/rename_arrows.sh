@@ -7,7 +7,10 @@
 #   it; Down and F2 then rename the swatch below it, not the first one's
 #   neighbour (names read back from the file);
 # - the sidebar: Down, F2, a typed name and Return rename the next palette;
-#   Down and F2 then rename the palette below that one.
+#   Down and F2 then rename the palette below that one;
+# - Escape after F2 and typing takes the name back, in the inspector (whose
+#   field writes each key through) as in the sidebar, and hands the keyboard
+#   back to the list it came from.
 # Usage: rename_arrows.sh <path of tessik> <folder for screenshots>
 # Exit code 77 means skipped (no display or a missing tool).
 set -uo pipefail
@@ -98,6 +101,35 @@ renames_at 640 E63946 1 Deux Trois "Print two" "Web two"
 # --- Wide, the inspector beside the list.
 xdotool windowsize --sync "$window" 1180 720 2>/dev/null
 renames_at 1180 2A9D8F 2 Drei Vier "Print three" "Web three"
+
+# --- Escape backs out of a rename the same way in the inspector as in the sidebar.
+"$tessik" "tessik://palette/$brand" >>"$root/commands.log" 2>&1
+xdotool windowactivate --sync "$window" 2>/dev/null
+wait_for 10 active_is || fail "escape: the library window did not become active"
+if wait_for 10 found_twice 1D3557 --left; then
+  xdotool mousemove "$fx" "$fy" click 1 mousemove 5 795
+  keys F2
+  xdotool type --delay 40 "Oops"
+  wait_for 10 swatch_is 0 Oops || fail "escape: the typed name was not written through ($(swatch_name 0))"
+  shot "escape-1-inspector-typed"
+  keys Escape
+  wait_for 10 swatch_is 0 One || fail "Escape in the inspector's name field kept the typed name ($(swatch_name 0))"
+  shot "escape-2-inspector-backed-out"
+  # The keyboard went back to the list: Down and F2 name the swatch below.
+  keys Down F2
+  rename Zwei
+  wait_for 10 swatch_is 1 Zwei || fail "after Escape in the inspector the keyboard was not back on the list ($(swatch_name 1))"
+  # The sidebar on Brand: F2, typing, Escape; then Down and F2 rename Print.
+  keys shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab F2
+  xdotool type --delay 40 "Oops"
+  keys Escape Down F2
+  rename "Print four"
+  wait_for 10 palette_is "$print" "Print four" || fail "after Escape in the sidebar Down and F2 did not rename Print ($(palette_name "$print"))"
+  palette_is "$brand" Brand || fail "Escape in the sidebar kept the typed name ($(palette_name "$brand"))"
+  shot "escape-3-sidebar"
+else
+  fail "escape: the list shows no #1D3557"
+fi
 still_alive "the end"
 
 quit_app

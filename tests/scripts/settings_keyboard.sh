@@ -5,6 +5,9 @@
 #   key; Space and Ctrl+Alt+K records a new one, stored in the preferences;
 #   Tab to its clear button and Space clears it; Shift+Tab, Return and
 #   Ctrl+Alt+K sets it again, and that combination now starts a pick.
+# - Ctrl+V in the pick field asks first (its words read from the log);
+#   Alt+N answers No and the pick key stays; Ctrl+V in the search field
+#   then pastes there and starts no pick; Escape closes the window.
 # - General: Tab to the "Dark" thumbnail and Space: the appearance is dark.
 # - Picker, scrolled to its end with the wheel: Tab to the first control
 #   scrolls the pane back to show it.
@@ -77,6 +80,48 @@ if wait_for 5 overlays_up; then
 else
   fail "Ctrl+Alt+K, the new pick hot key, started no pick"
 fi
+
+# --- Ctrl+V, every program's Paste, in the pick field: a question, No by
+# Alt+N leaves the pick key, and Ctrl+V in the search field then pastes.
+# The pick field kept the keyboard through the pick.
+xdotool windowactivate --sync "$settings" 2>/dev/null
+wait_for 10 settings_active || fail "the settings window did not come back after the pick"
+keys space
+note_shown
+keys ctrl+v
+question=""
+found_question() { question="$(new_window)"; }
+if wait_for 10 found_question; then
+  question_active() { active_is "$question"; }
+  wait_for 10 question_active || fail "the question about Ctrl+V did not take the keyboard"
+  settled_shot "$question" "$artifacts/keyboard-shortcuts-7-common-key-question.png"
+  # Alt+N is its No; the log says what was asked and answered.
+  keys alt+n
+  answered() { grep -q "Hot key question: Ctrl+V is the key for Paste in most programs. Use it as the pick key anyway? No" "$root/app.log"; }
+  wait_for 10 answered || { fail "Alt+N did not answer No to the question: $(grep 'Hot key question' "$root/app.log")"; keys Escape; }
+else
+  fail "Ctrl+V in the pick field asked nothing"
+fi
+pick_key_is "$recorded" || fail "Ctrl+V became the pick hot key: $(pick_key)"
+wait_for 10 settings_active || fail "the settings window did not take the keyboard back"
+# Back to the search field (Shift+Tab past the pane list) and paste there.
+set_clipboard "tessik-pasted"
+keys shift+Tab shift+Tab ctrl+v
+# Read back: a new clipboard, then the field's own text copied over it.
+set_clipboard "not pasted"
+keys ctrl+a ctrl+c
+wait_for 5 clipboard_has "tessik-pasted" || fail "Ctrl+V in the search field did not paste: $(clipboard)"
+if overlays_up; then
+  fail "Ctrl+V in the search field started a pick"
+  keys Escape
+  wait_for 5 overlays_gone
+fi
+settled_shot "$settings" "$artifacts/keyboard-shortcuts-8-search-pasted.png"
+
+# --- Escape, with nothing to back out of, closes the settings window.
+keys ctrl+a BackSpace Escape
+settings_closed() { ! titled Settings >/dev/null; }
+wait_for 10 settings_closed || fail "Escape did not close the settings window"
 
 # --- General: the window, search, list, "Light", "Dark".
 open_pane general

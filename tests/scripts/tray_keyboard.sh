@@ -7,8 +7,9 @@
 #   moving the focus mark (the popover looks different after it), and Escape
 #   closes it;
 # - Shift+Tab goes round from the first stop to Quit, Settings and Library,
-#   and Return on Library opens the library window;
-# - opened again, Shift+Tab twice and Space on Settings open the settings window.
+#   and Return on Library opens the library window, and the popover closes;
+# - opened again, Shift+Tab twice and Space on Settings open the settings
+#   window, and the popover closes.
 # Usage: tray_keyboard.sh <path of tessik> <folder for screenshots>
 # Exit code 77 means skipped (no display or a missing tool).
 set -uo pipefail
@@ -77,9 +78,13 @@ if open_popover "Library"; then
   keys Return
   window=""
   wait_for 10 library_window || fail "Return on the popover's Library button opened no library window"
-  # The popover, if still up, goes with Escape: the next click opens it anew.
-  if popover_open; then keys Escape; fi
-  wait_for 5 popover_closed || fail "Escape did not close the popover after the library window opened"
+  # The popover goes as the window it opened comes: it would cover the window's toolbar.
+  if ! wait_for 10 popover_closed; then
+    fail "the popover stayed open over the library window it opened"
+    keys Escape
+    wait_for 5 popover_closed
+  fi
+  [ -n "$window" ] && settled_shot "$window" "$artifacts/tray-keyboard-library-opened.png"
 fi
 
 # --- Shift+Tab twice to Settings, Space opens the settings window.
@@ -89,6 +94,7 @@ if open_popover "Settings"; then
   keys space
   settings_shown() { titled Settings >/dev/null; }
   wait_for 10 settings_shown || fail "Space on the popover's Settings button opened no settings window"
+  wait_for 10 popover_closed || fail "the popover stayed open over the settings window it opened"
 fi
 still_alive "the end"
 

@@ -15,6 +15,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -34,6 +35,8 @@ InlineField::InlineField(const QString& label, const QString& prompt, QWidget* p
 
 void InlineField::setValue(const QString& text) {
     if (this->text() == text) return;
+    // Another swatch, or a name changed elsewhere: Escape goes back to it.
+    m_before = text;
     setText(text);
     // setText leaves the cursor at the end, so a long name would show only
     // its last letters; one not being typed in reads from its start.
@@ -57,7 +60,41 @@ void InlineField::leaveEvent(QEvent* event) {
     QLineEdit::leaveEvent(event);
 }
 
+bool InlineField::event(QEvent* event) {
+    // Escape with typing to take back is the field's own, before the
+    // window's Escape (which sends an inspector called over the page away).
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && text() != m_before) {
+            event->accept();
+            return true;
+        }
+    }
+    return QLineEdit::event(event);
+}
+
+void InlineField::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    const bool typed = text() != m_before;
+    if (typed) {
+        setText(m_before);
+        emit backedOut(m_before);
+        selectAll();
+    }
+    emit escaped();
+    // Nothing to take back: the Escape goes on to the window.
+    if (typed)
+        event->accept();
+    else
+        event->ignore();
+}
+
 void InlineField::focusInEvent(QFocusEvent* event) {
+    // A menu or tooltip coming and going is not a new rename.
+    if (event->reason() != Qt::PopupFocusReason) m_before = text();
     QLineEdit::focusInEvent(event);
     restyle();
 }
@@ -113,7 +150,9 @@ NoteSection::NoteSection(InspectorCard& card, const QString& note, const QUuid& 
     useSecondaryInk(m_label);
     card.body()->addWidget(m_label);
 
+    m_editor->installEventFilter(this);
     connect(m_trailing, &QPushButton::clicked, this, [this] {
+        m_noteAtOpen = m_note;
         fillEditor();
         m_editing = true;
         m_editor->setFocus(Qt::OtherFocusReason);
@@ -137,6 +176,20 @@ void NoteSection::setNote(const QString& note, const QUuid& id) {
     m_note = note;
     if (*m_editing) fillEditor();
     refresh();
+}
+
+bool NoteSection::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_editor || event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier || !*m_editing) return false;
+    if (m_note != m_noteAtOpen) {
+        if (!askToDiscardTyping()) return true;
+        m_note = m_noteAtOpen;
+        emit noteEdited(m_note);
+    }
+    m_editing = false;
+    m_trailing->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 void NoteSection::fillEditor() {
@@ -171,10 +224,19 @@ SwatchInspector::SwatchInspector(AppState& state, const Swatch& swatch, const QU
 
     HeaderCardParts parts;
     parts.makeTitle = [this, &swatch](QWidget* card) {
-        m_name = new InlineField(QStringLiteral("Name"), QStringLiteral("Untitled"), card);
-        TextEntry::name(m_name);
+        // What the name field says goes in a line under it, pushing the
+        // path down rather than covering it.
+        auto* title = new QWidget(card);
+        auto* column = new QVBoxLayout(title);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(2);
+        m_name = new InlineField(QStringLiteral("Name"), QStringLiteral("Untitled"), title);
+        column->addWidget(m_name);
+        QLabel* said = TextEntry::name(m_name)->placeLine(title);
+        said->setContentsMargins(5, 0, 0, 0);
+        column->addWidget(said);
         m_name->setValue(swatch.name);
-        return m_name;
+        return title;
     };
     parts.makeDetails = [this](QWidget* card) {
         // A long path gives way in the middle: the swatch's own palette and
@@ -206,6 +268,7 @@ SwatchInspector::SwatchInspector(AppState& state, const Swatch& swatch, const QU
     m_analysis = new ColorAnalysisSections(state, *m_stack, swatch.color, swatch.id);
 
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) { m_edits.rename(text); });
+    connect(m_name, &InlineField::backedOut, this, [this](const QString& text) { m_edits.rename(text); });
     connect(m_editor, &ColorEditor::colorEdited, this,
             [this](const ColorValue& color) { m_edits.editColor(color); });
     connect(m_editor, &ColorEditor::resetRequested, this, [this] { m_edits.reset(); });

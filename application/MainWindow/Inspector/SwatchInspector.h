@@ -30,7 +30,10 @@ class InspectorStack;
 class ProfileBadge;
 
 // A text field that looks like plain text until hovered or focused; every
-// keystroke is written through.
+// keystroke is written through. Escape backs out as in every rename: the
+// text goes back to what it was when the field took the focus (written
+// through the same way, as `backedOut`), then `escaped` says the keyboard
+// may go back where it came from.
 class InlineField final : public QLineEdit {
     Q_OBJECT
 public:
@@ -40,7 +43,13 @@ public:
     UIState<bool>& hoveredForTesting() { return m_hovered; }
     bool showsFrame() const { return *m_hovered || hasFocus(); }
 
+signals:
+    void backedOut(const QString& text);
+    void escaped();
+
 protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -49,6 +58,7 @@ protected:
 private:
     void restyle();
     UIState<bool> m_hovered{false};
+    QString m_before; // the text as the field took the focus
 };
 
 // The "Note" card: the note as text, or its editor after "Add…" / "Edit".
@@ -72,12 +82,18 @@ public:
 signals:
     void noteEdited(const QString& note);
 
+protected:
+    // Escape in the editor backs out: the note as it was when the editor
+    // opened, after asking when typing would be lost.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void refresh();
     void fillEditor();
 
     InspectorCard& m_card;
     QString m_note;
+    QString m_noteAtOpen;
     QUuid m_id;
     UIState<bool> m_editing{false};
     QPushButton* m_trailing;

@@ -26,6 +26,9 @@ QtLoopbackConnection::QtLoopbackConnection(QTcpSocket* socket) : m_socket(socket
         else
             call(onReadable);
     });
+    QObject::connect(m_socket, &QTcpSocket::bytesWritten, &m_context, [this] {
+        if (m_socket->bytesToWrite() == 0) call(onWritten);
+    });
     QObject::connect(m_socket, &QTcpSocket::disconnected, &m_context, [this] { call(onClosed); });
     QObject::connect(m_socket, &QAbstractSocket::errorOccurred, &m_context,
                      [this](QAbstractSocket::SocketError error) {
@@ -55,6 +58,10 @@ QByteArray QtLoopbackConnection::read(qint64 maximum) {
 
 void QtLoopbackConnection::write(const QByteArray& bytes) {
     m_socket->write(bytes);
+}
+
+qint64 QtLoopbackConnection::bytesToWrite() const {
+    return m_socket->bytesToWrite();
 }
 
 void QtLoopbackConnection::close() {
@@ -125,6 +132,9 @@ QString QtLoopbackListener::errorString() const {
     return m_server->errorString();
 }
 
+// Hands over every connection waiting, in one turn of the event loop: what
+// earlier connections wrote has not left for the kernel meanwhile, so the
+// receiver must not take a written answer for a delivered one.
 void QtLoopbackListener::acceptPending() {
     const std::shared_ptr<bool> alive = m_alive;
     while (*alive) {

@@ -21,6 +21,7 @@ public:
     qint64 bytesAvailable() const override;
     QByteArray read(qint64 maximum) override;
     void write(const QByteArray& bytes) override;
+    qint64 bytesToWrite() const override;
     void close() override;
     void closeDiscardingInput() override;
     void abort() override;

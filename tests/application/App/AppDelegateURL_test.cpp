@@ -2,6 +2,7 @@
 // child process (see AppDelegateTestSupport.h).
 
 #include "AppDelegateTestSupport.h"
+#include "Platform/Notices.h"
 
 #include "Color/CSSColorParser.h"
 #include "Dock/DockController.h"
@@ -113,10 +114,21 @@ TEST_F(AppDelegateURL, ColorAddsToAPaletteNamedByAUUID) {
     const QString text = id.toString(QUuid::WithoutBraces);
     delegate->handle(QStringLiteral("tessik://color/%23ff8800?palette=") + text.toUpper());
     delegate->handle(QStringLiteral("tessik://color/%23000080?palette=") + text.toLower());
-    // Not a UUID, or a UUID that names no palette: nothing is added.
+    // Not a UUID, or a UUID that names no palette: nothing is added, nor
+    // made current, and the user is told.
+    FakeNotices notices;
+    Notices::setSharedForTesting(&notices);
+    const ColorValue current = state().currentColor();
+    const QUuid missing = QUuid::createUuid();
     delegate->handle(QStringLiteral("tessik://color/red?palette={") + text + QStringLiteral("}"));
-    delegate->handle(QStringLiteral("tessik://color/red?palette=") +
-                     QUuid::createUuid().toString(QUuid::WithoutBraces));
+    delegate->handle(QStringLiteral("tessik://color/red?palette=") + missing.toString(QUuid::WithoutBraces));
+    Notices::setSharedForTesting(nullptr);
+    EXPECT_EQ(state().currentColor(), current);
+    ASSERT_EQ(notices.shown.size(), 2);
+    EXPECT_EQ(notices.shown[0].second.message, "Tessik did not carry out the link");
+    EXPECT_TRUE(notices.shown[0].second.informativeText.contains("not a palette id"));
+    EXPECT_TRUE(notices.shown[1].second.informativeText.contains(
+        "the library holds no palette " + missing.toString(QUuid::WithoutBraces).toUpper()));
     const auto palette = library().palette(id);
     ASSERT_TRUE(palette);
     ASSERT_EQ(palette->swatches.size(), 2);
@@ -172,15 +184,22 @@ TEST_F(AppDelegateURL, PaletteSettingsDockAndUnknownCommands) {
     TESSIK_RUN_ISOLATED(notFirstRun);
     launch();
     MainWindowModel& model = delegate->mainWindowForTesting()->model();
-    const QUuid id = QUuid::createUuid(); // the route is set without checking the palette
+    const QUuid id = library().addPalette(QStringLiteral("Shown")).id;
 
     delegate->handle(QStringLiteral("tessik://palette/") + id.toString(QUuid::WithoutBraces));
     EXPECT_EQ(model.route(), MainWindowRoute::palette(id));
     EXPECT_TRUE(mainWindowShown());
+    // A palette not in the library is told, and nothing opens.
     hideMainWindow();
+    FakeNotices notices;
+    Notices::setSharedForTesting(&notices);
     delegate->handle(QStringLiteral("tessik://palette/not-a-uuid"));
+    delegate->handle(QStringLiteral("tessik://palette/") +
+                     QUuid::createUuid().toString(QUuid::WithoutBraces));
+    Notices::setSharedForTesting(nullptr);
+    EXPECT_EQ(notices.shown.size(), 2);
     EXPECT_EQ(model.route(), MainWindowRoute::palette(id));
-    EXPECT_TRUE(mainWindowShown());
+    EXPECT_FALSE(mainWindowShown());
 
     SettingsWindowController& settingsWindow = *delegate->settingsWindowForTesting();
     delegate->handle(QStringLiteral("tessik://settings/formats"));

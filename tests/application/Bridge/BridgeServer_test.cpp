@@ -3,6 +3,7 @@
 
 #include "BridgeTestSupport.h"
 
+#include "Platform/LoopbackListener.h"
 #include "Platform/Network.h"
 
 #include <QTcpServer>
@@ -301,6 +302,140 @@ TEST_F(BridgeTest, LibraryRoutesWaitForTheLibraryWhileItIsRead) {
     ASSERT_EQ(library->palettes().size(), 2);
     EXPECT_EQ(library->palettes()[1].name, QStringLiteral("Posted"));
     EXPECT_EQ(call("GET", "/palettes").array().size(), 2);
+}
+
+// A request held for the library past its deadline is told to come back,
+// not dropped: the client could not tell whether it was carried out. It is
+// not carried out when the library comes in later.
+TEST_F(BridgeTest, ARequestHeldPastItsDeadlineIsAnswered503AndNotCarriedOut) {
+    bridge->library = nullptr;
+    library.reset();
+    Library::Services services;
+    services.clock = &clock;
+    services.flushTimer = std::make_unique<ManualDebounceTimer>(clock);
+    services.contentsFollow = true;
+    library = std::make_unique<Library>(*store, 200, std::move(services));
+    bridge->library = library.get();
+    bridge->requestDeadline = 200;
+
+    RawClient post(port());
+    ASSERT_TRUE(post.send(requestBytes("POST", "/palettes", host(),
+                                       R"({"name": "Posted", "swatches": [{"hex": "#ff0000"}]})")));
+    const RawClient::Outcome outcome = post.readToEnd(60'000);
+    EXPECT_TRUE(outcome.closed);
+    EXPECT_FALSE(outcome.reset);
+    const Response response = Response::from(outcome.bytes);
+    EXPECT_EQ(response.status, 503);
+    EXPECT_TRUE(outcome.bytes.startsWith("HTTP/1.1 503 Service Unavailable\r\n"));
+    EXPECT_EQ(response.object(), (QJsonObject{{"error", "the library is still being read; try again"}}));
+    EXPECT_TRUE(waitUntil([&] { return bridge->openConnectionsForTesting() == 0; }));
+
+    library->adoptForTesting(store->loadContents());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(library->palettes().isEmpty());
+    bridge->requestDeadline = BridgeServer::requestDeadlineMilliseconds;
+    EXPECT_EQ(call("GET", "/palettes").array().size(), 0);
+}
+
+namespace {
+
+// A connection whose answer leaves only when the test says so.
+class HeldBackLink final : public LoopbackConnection {
+public:
+    struct State {
+        QByteArray written;
+        qint64 unsent = 0;
+        bool aborted = false;
+        HeldBackLink* link = nullptr; // while the server keeps it
+    };
+    HeldBackLink(QByteArray input, std::shared_ptr<State> state) : input(std::move(input)), state(state) {
+        state->link = this;
+    }
+    ~HeldBackLink() override { state->link = nullptr; }
+
+    void setReadBufferSize(qint64) override {}
+    qint64 bytesAvailable() const override { return input.size(); }
+    QByteArray read(qint64 maximum) override {
+        const QByteArray chunk = input.left(maximum);
+        input.remove(0, chunk.size());
+        return chunk;
+    }
+    void write(const QByteArray& bytes) override {
+        state->written += bytes;
+        state->unsent += bytes.size();
+    }
+    qint64 bytesToWrite() const override { return state->unsent; }
+    void close() override {}
+    void closeDiscardingInput() override {}
+    void abort() override { state->aborted = true; }
+    QString peerForTesting() const override { return QStringLiteral("held back"); }
+
+    // What was written leaves for the kernel.
+    void leave() {
+        state->unsent = 0;
+        if (onWritten) onWritten();
+    }
+
+private:
+    QByteArray input;
+    std::shared_ptr<State> state;
+};
+
+} // namespace
+
+// At the cap an answered connection makes room only once its answer has
+// left: before, the newcomer is turned away unread (nothing of it was
+// carried out) and every answer given still goes out whole.
+TEST_F(BridgeTest, AnAnsweredConnectionMakesRoomOnlyOnceItsAnswerHasLeft) {
+    std::vector<std::shared_ptr<HeldBackLink::State>> links;
+    const auto arrive = [&] {
+        links.push_back(std::make_shared<HeldBackLink::State>());
+        bridge->listener->onConnection(
+            std::make_unique<HeldBackLink>(requestBytes("GET", "/ping", host()), links.back()));
+        return links.back();
+    };
+    for (int i = 0; i < BridgeServer::maximumConnections; ++i)
+        ASSERT_TRUE(arrive()->written.startsWith("HTTP/1.1 200 OK")) << i;
+    ASSERT_EQ(bridge->openConnectionsForTesting(), BridgeServer::maximumConnections);
+
+    const auto newcomer = arrive();
+    EXPECT_TRUE(newcomer->aborted);
+    EXPECT_TRUE(newcomer->written.isEmpty());
+    for (int i = 0; i < BridgeServer::maximumConnections; ++i)
+        EXPECT_FALSE(links[size_t(i)]->aborted) << i;
+
+    // The third answer leaves: its connection is the one to make room.
+    links[2]->link->leave();
+    const auto next = arrive();
+    EXPECT_FALSE(next->aborted);
+    EXPECT_TRUE(next->written.startsWith("HTTP/1.1 200 OK"));
+    EXPECT_TRUE(links[2]->aborted);
+    EXPECT_FALSE(links[0]->aborted);
+    EXPECT_EQ(bridge->openConnectionsForTesting(), BridgeServer::maximumConnections);
+}
+
+// A client that stops reading keeps its answer in the program: its slot is
+// freed at the deadline, and a client gone mid-answer frees it at once.
+TEST_F(BridgeTest, AnAnswerThatNeverLeavesFreesItsSlotAtTheDeadline) {
+    bridge->requestDeadline = 200;
+    auto stalled = std::make_shared<HeldBackLink::State>();
+    bridge->listener->onConnection(
+        std::make_unique<HeldBackLink>(requestBytes("GET", "/ping", host()), stalled));
+    ASSERT_TRUE(stalled->written.startsWith("HTTP/1.1 200 OK"));
+    EXPECT_TRUE(waitUntil([&] { return bridge->openConnectionsForTesting() == 0; }, 60'000));
+    EXPECT_TRUE(stalled->aborted);
+
+    auto gone = std::make_shared<HeldBackLink::State>();
+    bridge->requestDeadline = BridgeServer::requestDeadlineMilliseconds;
+    bridge->listener->onConnection(
+        std::make_unique<HeldBackLink>(requestBytes("GET", "/ping", host()), gone));
+    ASSERT_EQ(bridge->openConnectionsForTesting(), 1);
+    // Called here rather than from the event loop: what it leaves for later is let go by hand.
+    gone->link->onClosed();
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return bridge->openConnectionsForTesting() == 0;
+    }));
 }
 
 TEST(BridgeWithoutNetwork, StaysStoppedWithAClearError) {

@@ -471,7 +471,7 @@ TEST_F(ExportSheetModelTest, ASaveOfALargePaletteWritesTheSameFileOrTellsWhyNot)
         EXPECT_FALSE(model.save());
         ASSERT_TRUE(testing::waitUntil([&] { return !dialogs.alerts.isEmpty(); }, 120'000));
         EXPECT_EQ(dialogs.alerts[0].message, QString::fromUtf8("“full” couldn’t be saved."));
-        EXPECT_EQ(dialogs.alerts[0].informativeText, "It is not a regular file.");
+        EXPECT_EQ(dialogs.alerts[0].informativeText, "/dev/full is a device, which is not a regular file");
         EXPECT_EQ(model.work(), ExportSheetModel::Work::none);
         EXPECT_EQ(saved.size(), 2);
         EXPECT_TRUE(soundsPlayed().isEmpty());
@@ -632,7 +632,7 @@ TEST_F(ExportSheetModelTest, WriteFailuresGiveTheSystemsReasonAndKeepTheOldFile)
         EXPECT_FALSE(model.save());
         ASSERT_EQ(dialogs.alerts.size(), 2);
         EXPECT_EQ(dialogs.alerts[1].message, QString::fromUtf8("“full” couldn’t be saved."));
-        EXPECT_EQ(dialogs.alerts[1].informativeText, "It is not a regular file.");
+        EXPECT_EQ(dialogs.alerts[1].informativeText, "/dev/full is a device, which is not a regular file");
     }
     EXPECT_TRUE(soundsPlayed().isEmpty());
     // A failed export's folder is not where the next one starts.

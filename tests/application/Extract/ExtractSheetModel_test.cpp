@@ -1,6 +1,7 @@
 #include "Extract/ExtractSheetModel.h"
 #include "Extract/ExtractionWork.h"
 #include "Extract/ImagePixels.h"
+#include "Extract/PictureDecoder.h"
 #include "Palettes/NameBound.h"
 #include "application/Extract/ExtractTestSupport.h"
 #include "application/State/AppStateTestSupport.h"
@@ -456,6 +457,16 @@ TEST_F(ExtractModelTest, ChosenDroppedAndPastedImagesBecomeThePicture) {
     ASSERT_TRUE(testing::waitUntil([&] { return model->imageName() == QStringLiteral("Dropped image"); }));
     ASSERT_TRUE(testing::waitUntil([&] { return settled(*model); }));
 
+    // A drawing is refused in words, whatever type the clipboard calls it,
+    // and the picture before stays; the next picture taken clears the words.
+    QMimeData drawing;
+    drawing.setData(QStringLiteral("image/png"),
+                    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"/>");
+    EXPECT_TRUE(model->paste(&drawing));
+    ASSERT_TRUE(testing::waitUntil([&] { return !model->working(); }));
+    EXPECT_EQ(model->error(), PictureDecoder::unknownKind());
+    EXPECT_EQ(model->imageName(), QStringLiteral("Dropped image"));
+
     // A clipboard with a web address beside a picture gives the picture.
     model->setPaletteName(QString());
     QMimeData both;
@@ -468,6 +479,7 @@ TEST_F(ExtractModelTest, ChosenDroppedAndPastedImagesBecomeThePicture) {
     ASSERT_TRUE(testing::waitUntil([&] { return settled(*model); }));
     ASSERT_TRUE(model->image());
     EXPECT_EQ(model->image()->pixelColor(0, 0).rgb(), QColor(Qt::yellow).rgb());
+    EXPECT_FALSE(model->error());
 }
 
 TEST_F(ExtractModelTest, PicturesAreDecodedOffTheMainThread) {
@@ -600,8 +612,8 @@ TEST(ImagePixels, AWideGamutImageIsConvertedFirst) {
 }
 
 // Qt's decoders take no cancel flag. A PNG that declares 16,000 x 16,000
-// pixels (a gigabyte inflated, seconds to decode) stops being read once the
-// decode is cancelled, and gives no image; one that is not cancelled decodes.
+// pixels (a gigabyte inflated, seconds to decode) is read no further once
+// the decode is cancelled, and gives no image; one that is not cancelled decodes.
 TEST(ImagePixels, ADecodeReadsNoMoreOnceCancelled) {
     QByteArray small = extracttest::transparentPNG(64);
     QBuffer smallBuffer(&small);
@@ -610,20 +622,14 @@ TEST(ImagePixels, ADecodeReadsNoMoreOnceCancelled) {
     ASSERT_EQ(decoded.size(), QSize(64, 64));
     EXPECT_EQ(qAlpha(decoded.pixel(10, 10)), 0);
 
-    QByteArray huge = extracttest::transparentPNG(16000);
-    QBuffer buffer(&huge);
-    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    const QByteArray huge = extracttest::transparentPNG(16000);
     constexpr int cancelAt = 20; // reads, each of a few kilobytes
     int asked = 0;
-    qint64 readWhenCancelled = -1;
-    const QImage image = readImage(&buffer, 768, [&] {
-        if (++asked == cancelAt) readWhenCancelled = buffer.pos();
-        return asked >= cancelAt;
-    });
-    EXPECT_TRUE(image.isNull());
-    ASSERT_GT(readWhenCancelled, 16 * 1024); // the decode was well under way
-    EXPECT_LE(buffer.pos(), readWhenCancelled);
-    EXPECT_LT(buffer.pos(), huge.size() / 10);
+    const DecodedPicture picture = PictureDecoder::decode(huge, 768, [&] { return ++asked >= cancelAt; });
+    EXPECT_TRUE(picture.image.isNull());
+    EXPECT_TRUE(picture.refusal.isEmpty());
+    // The read that failed and the look after the decode, no more.
+    EXPECT_LE(asked, cancelAt + 2);
 }
 
 TEST(ImagePixels, FilesAreReadAtAReducedSize) {

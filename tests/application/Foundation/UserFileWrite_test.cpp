@@ -95,12 +95,13 @@ TEST(UserFileWrite, RefusesWhatIsNoRegularFile) {
     // A FIFO would wait for a reader for ever; a device node would be replaced by a file.
     const QString fifo = dir.filePath("pipe");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    EXPECT_EQ(writeUserFile(fifo, "x"), QStringLiteral("It is not a regular file."));
+    EXPECT_EQ(writeUserFile(fifo, "x"), fifo + " is a FIFO, which is not a regular file");
     EXPECT_EQ(writeUserFile(dir.path(), "x"), QStringLiteral("Is a directory"));
     EXPECT_EQ(filesIn(dir), QStringList{"pipe"});
 
     if (QFileInfo::exists("/dev/full")) {
-        EXPECT_EQ(writeUserFile("/dev/full", "x"), QStringLiteral("It is not a regular file."));
+        EXPECT_EQ(writeUserFile("/dev/full", "x"),
+                  QStringLiteral("/dev/full is a device, which is not a regular file"));
         struct stat info {};
         ASSERT_EQ(::stat("/dev/full", &info), 0);
         EXPECT_TRUE(S_ISCHR(info.st_mode));

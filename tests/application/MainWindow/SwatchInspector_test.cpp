@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -200,6 +201,47 @@ TEST_F(SwatchInspectorTest, RenamingJustAfterAColourEditJoinsItsStep) {
     QTest::keyClick(name, Qt::Key_Backspace);
     EXPECT_EQ(stored(swatchID).name, QString());
     EXPECT_EQ(name->placeholderText(), QStringLiteral("Untitled"));
+}
+
+// Escape backs out of a rename as the sidebar's does, though each key was
+// written through: the name the field had when it took the focus comes back.
+// A note being edited backs out the same way, after asking.
+TEST_F(SwatchInspectorTest, EscapeBacksOutOfTheNameAndTheNote) {
+    SwatchInspector& inspector = open();
+    ASSERT_TRUE(showActive());
+    InlineField* name = inspector.nameField();
+    QSignalSpy escaped(name, &InlineField::escaped);
+    name->setFocus(Qt::ShortcutFocusReason);
+    ASSERT_TRUE(testing::waitUntil([&] { return name->hasFocus(); }));
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Oops"));
+    ASSERT_EQ(stored(swatchID).name, QStringLiteral("Oops"));
+    QTest::keyClick(name, Qt::Key_Escape);
+    EXPECT_EQ(stored(swatchID).name, QStringLiteral("Sky"));
+    EXPECT_EQ(name->text(), QStringLiteral("Sky"));
+    EXPECT_EQ(escaped.size(), 1);
+
+    NoteSection* note = inspector.noteSectionForTesting();
+    note->trailingButtonForTesting()->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return note->editorForTesting()->hasFocus(); }));
+    QTest::keyClicks(note->editorForTesting(), QStringLiteral("Draft"));
+    ASSERT_EQ(stored(swatchID).note, QStringLiteral("Draft"));
+    dialogs.nextButton = 1; // Keep Editing
+    QTest::keyClick(note->editorForTesting(), Qt::Key_Escape);
+    ASSERT_EQ(dialogs.alerts.size(), 1);
+    EXPECT_EQ(dialogs.alerts[0].message, QStringLiteral("Discard what you typed?"));
+    EXPECT_TRUE(*note->editingForTesting());
+    EXPECT_EQ(stored(swatchID).note, QStringLiteral("Draft"));
+    dialogs.nextButton = 0; // Discard
+    QTest::keyClick(note->editorForTesting(), Qt::Key_Escape);
+    EXPECT_FALSE(*note->editingForTesting());
+    EXPECT_EQ(stored(swatchID).note, QString());
+    // Nothing typed: Escape just closes it, without a question.
+    note->trailingButtonForTesting()->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return note->editorForTesting()->hasFocus(); }));
+    QTest::keyClick(note->editorForTesting(), Qt::Key_Escape);
+    EXPECT_FALSE(*note->editingForTesting());
+    EXPECT_EQ(dialogs.alerts.size(), 2);
 }
 
 TEST_F(SwatchInspectorTest, VisitingTheColourFieldLeavesATranslucentP3SwatchAlone) {

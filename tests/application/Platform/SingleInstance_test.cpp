@@ -97,6 +97,25 @@ TEST_F(SingleInstanceTest, URLsAndReopenReachTheRunningInstanceAndAreAnswered) {
     EXPECT_EQ(info.st_mode & 0077, 0u) << std::oct << (info.st_mode & 0777);
 }
 
+// A command the running instance cannot carry out is refused where it is
+// answered, with why on one line, and never reaches the main thread.
+TEST_F(SingleInstanceTest, ARefusedCommandFailsWithItsReasonAndIsNotDelivered) {
+    SingleInstance running(path());
+    running.refusal = [](const QString& url) -> std::optional<QString> {
+        if (!url.contains(QLatin1String("palette="))) return std::nullopt;
+        return QStringLiteral("no such palette\nhere");
+    };
+    ASSERT_TRUE(running.listen());
+    QSignalSpy urls(&running, &SingleInstance::urlReceived);
+    const SingleInstance::Result refused = forwardFromThread(QStringLiteral("tessik://color/red?palette=x"));
+    EXPECT_EQ(refused.delivery, Delivery::failed);
+    EXPECT_EQ(refused.problem,
+              QStringLiteral("The running instance refused the command: no such palette here"));
+    EXPECT_EQ(forwardFromThread(QStringLiteral("tessik://color/red")).delivery, Delivery::delivered);
+    ASSERT_TRUE(waitUntil([&] { return urls.size() == 1; }));
+    EXPECT_EQ(urls.first().first().toString(), QStringLiteral("tessik://color/red"));
+}
+
 // The main thread can be busy for seconds (taking a large library in): a
 // launch still hears at once that its command was taken, and the commands
 // reach the main thread once it turns again, each once, in order.

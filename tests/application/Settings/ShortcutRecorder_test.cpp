@@ -188,6 +188,64 @@ TEST_F(ShortcutRecorderTest, TakenAndClaimedCombinationsAreRefusedWithAnAlert) {
     EXPECT_FALSE(recorder->comboForTesting().has_value());
 }
 
+TEST(ShortcutRecorderRules, CommonEditingKeysAreKnownByWhatTheyDo) {
+    constexpr std::uint64_t ctrl = KeyCombo::command;
+    constexpr std::uint64_t ctrlShift = KeyCombo::command | KeyCombo::shift;
+    const struct {
+        KeyCombo combo;
+        const char* role;
+    } cases[] = {
+        {{9, ctrl}, "Paste"},
+        {{8, ctrl}, "Copy"},
+        {{7, ctrl}, "Cut"},
+        {{6, ctrl}, "Undo"},
+        {{0, ctrl}, "Select All"},
+        {{1, ctrl}, "Save"},
+        {{9, ctrlShift}, "Paste"},
+        {{6, ctrlShift}, "Redo"},
+        {{1, ctrlShift}, "Save As"},
+        // Other modifiers leave them free: the usual hot keys.
+        {{9, ctrl | KeyCombo::option}, ""},
+        {{8, KeyCombo::option}, ""},
+        {{9, KeyCombo::control}, ""},
+        {{9, ctrlShift | KeyCombo::option}, ""},
+        // A key no editing habit holds.
+        {{40, ctrl}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShortcutRecorder::commonEditingRole(c.combo), QString::fromUtf8(c.role))
+            << c.combo.displayString().toStdString();
+}
+
+TEST_F(ShortcutRecorderTest, ACommonEditingKeyIsKeptOnlyWhenTheUserSaysSo) {
+    const KeyCombo old{keyK, cmdOpt};
+    const KeyCombo paste{9, KeyCombo::command};
+    recorder->setCombo(old);
+    recorder->setPurpose(QStringLiteral("the pick key"));
+    QSignalSpy edits(recorder.get(), &ShortcutRecorder::comboEdited);
+
+    // No, the default (Return, Escape and closing the question choose it).
+    dialogs.nextButton = 1;
+    recorder->press();
+    recorder->handleKey(ShortcutRecorder::Key{paste.keyCode, paste.modifiers});
+    ASSERT_EQ(dialogs.alerts.size(), 1);
+    EXPECT_EQ(dialogs.alerts[0].message, "Ctrl+V is the key for Paste in most programs.");
+    EXPECT_EQ(dialogs.alerts[0].informativeText, "Use it as the pick key anyway?");
+    EXPECT_EQ(dialogs.alerts[0].buttons, QStringList({"Use Anyway", "No"}));
+    EXPECT_EQ(dialogs.alerts[0].defaultButton, 1);
+    EXPECT_EQ(edits.size(), 0);
+    EXPECT_EQ(recorder->comboForTesting(), old);
+    EXPECT_TRUE(probed.isEmpty()); // never grabbed, not even to ask the desktop
+
+    // Yes: taken, once the desktop lets it go.
+    dialogs.nextButton = 0;
+    recorder->press();
+    recorder->handleKey(ShortcutRecorder::Key{paste.keyCode, paste.modifiers});
+    ASSERT_EQ(dialogs.alerts.size(), 2);
+    ASSERT_EQ(edits.size(), 1);
+    EXPECT_EQ(recorder->comboForTesting(), paste);
+}
+
 // Keys typed anywhere in the application go to the recorder, not to the
 // focused field, and only while it records.
 TEST_F(ShortcutRecorderTest, RecordsTheNextKeyPressOfTheWholeApplication) {

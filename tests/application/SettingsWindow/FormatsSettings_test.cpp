@@ -217,8 +217,10 @@ TEST_F(FormatsPane, NewDuplicateAndEditOpenTheEditor) {
     ASSERT_TRUE(editor());
     EXPECT_TRUE(editor()->isNewForTesting());
     EXPECT_EQ(editor()->title(), QStringLiteral("New Format"));
-    EXPECT_EQ(editor()->saveButtonForTesting()->text(), QStringLiteral("Add"));
+    EXPECT_EQ(editor()->saveButtonForTesting()->text(), QStringLiteral("&Add"));
     EXPECT_EQ(editor()->nameFieldForTesting()->text(), QStringLiteral("My format"));
+    // Proposed, not typed: the first key typed replaces it.
+    EXPECT_EQ(editor()->nameFieldForTesting()->selectedText(), QStringLiteral("My format"));
     EXPECT_EQ(editor()->templateFieldForTesting()->text(), QStringLiteral("rgb({r} {g} {b})"));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^custom-[0-9a-f]{8}$"))
                     .match(editor()->formatForTesting().id)
@@ -244,7 +246,7 @@ TEST_F(FormatsPane, NewDuplicateAndEditOpenTheEditor) {
     formats()->edit(copy);
     ASSERT_TRUE(editor());
     EXPECT_FALSE(editor()->isNewForTesting());
-    EXPECT_EQ(editor()->saveButtonForTesting()->text(), QStringLiteral("Save"));
+    EXPECT_EQ(editor()->saveButtonForTesting()->text(), QStringLiteral("&Save"));
     editor()->nameFieldForTesting()->setText(QStringLiteral("  Renamed "));
     editor()->saveButtonForTesting()->click();
     ASSERT_EQ(library->customFormats().size(), 2u);
@@ -282,9 +284,17 @@ TEST_F(FormatsPane, EditorValidityPreviewAndTokens) {
     sheet->templateFieldForTesting()->setText(QStringLiteral("{r} / {p3.hex}"));
     testing::nextEventLoopPass();
     sheet->grab().save(testing::artifactPath(QStringLiteral("settings-format-editor.png")));
-    // Escape closes without saving.
+    // Escape asks first, the typing being lost; "Keep Editing" keeps the
+    // sheet, "Discard" closes it without saving.
+    dialogs.nextButton = 1;
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(sheet, &escape);
+    ASSERT_EQ(dialogs.alerts.size(), 1);
+    EXPECT_EQ(dialogs.alerts[0].message, QStringLiteral("Discard what you typed?"));
+    EXPECT_TRUE(sheet->isVisible());
+    dialogs.nextButton = 0;
+    QKeyEvent again(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(sheet, &again);
     EXPECT_TRUE(testing::waitUntil([&] { return !formats()->editorForTesting(); }));
     EXPECT_TRUE(library->customFormats().empty());
 }

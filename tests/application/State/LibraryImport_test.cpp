@@ -1,5 +1,6 @@
 // Importing CSS and design-token files, linked palettes and reloading.
 #include "LibraryTestSupport.h"
+#include "Palettes/ColorListWriter.h"
 #include "Palettes/Exporters.h"
 #include "Palettes/NameBound.h"
 
@@ -161,7 +162,11 @@ TEST_F(LibraryTest, ImportErrorsCarryTheUserFacingTexts) {
     };
     const QList<Case> cases = {
         {data("nocolors.css"), "No colors found in nocolors.css" + QString(noColorsTail)},
-        {data("latin1.css"), "Could not read latin1.css."},
+        {data("latin1.css"), "Could not read latin1.css: it is not UTF-8 text (the first byte that is not is "
+                             "byte 32, on line 2) and "
+                             "declares no other encoding. Save it as UTF-8, or begin it with an @charset "
+                             "rule that names its encoding "
+                             "(such as @charset \"iso-8859-1\";), and import it again."},
         {data("missing.css"), "Could not read missing.css."},
         {QStringLiteral(TESSIK_TEST_DATA_DIR "/library/"), "Could not read library."}, // a folder
     };
@@ -173,6 +178,92 @@ TEST_F(LibraryTest, ImportErrorsCarryTheUserFacingTexts) {
     const Library::ImportError error(Library::ImportError::Kind::unreadable, "a.css");
     EXPECT_EQ(error.errorDescription(), "Could not read a.css.");
     EXPECT_EQ(error.fileName(), "a.css");
+}
+
+// A file refused says why: text that is not UTF-8 and where, a kind of file
+// the exports write, JSON cut short or broken. Nothing comes in.
+TEST_F(LibraryTest, ARefusedImportSaysWhyInWordsTheUserCanActOn) {
+    Library& lib = open();
+    QTemporaryDir files;
+    const Palette blue(QUuid::createUuid(), QStringLiteral("Blue"), {},
+                       {Swatch(QUuid::createUuid(), rgb(0, 51, 255), QStringLiteral("500"), {}, clock.now())},
+                       {}, clock.now(), clock.now());
+    const QString tail =
+        QStringLiteral(", a kind of file Tessik exports but does not read. Tessik imports CSS custom "
+                       "properties, Design Tokens "
+                       "JSON (Figma, Tokens Studio, variables2json) and palettes exported as Tessik JSON.");
+    const QString halfWritten =
+        QStringLiteral("), so nothing was imported. The file may have been cut short or "
+                       "still be being written; import it again once it is whole.");
+    const QByteArray tessikJSON =
+        PaletteExporter::export_(blue, PaletteExporter::Kind::json, ColorFormat::hex());
+    const struct {
+        const char* file;
+        QByteArray bytes;
+        QString expected;
+    } cases[] = {
+        {"tokens.json", "{\n  \"brand\": {\"$value\": \"#ff0000\", \"$description\": \"\xa9 2024\"}\n}\n",
+         "Could not read tokens.json: JSON must be UTF-8 text, and this file is not (the first byte that is "
+         "not is "
+         "byte 53, on line 2). Save it as UTF-8 and import it again."},
+        {"declared.css", "@charset \"utf-8\";\n:root { --brand: #ff0000; } /* \xa9 */\n",
+         "Could not read declared.css: it is not UTF-8 text (the first byte that is not is byte 50, on line "
+         "2) and "
+         "declares no other encoding. Save it as UTF-8, or begin it with an @charset rule that names its "
+         "encoding "
+         "(such as @charset \"iso-8859-1\";), and import it again."},
+        {"swatches.ase", PaletteExporter::export_(blue, PaletteExporter::Kind::ase, ColorFormat::hex()),
+         "Could not import swatches.ase: it is an Adobe Swatch Exchange file (.ase)" + tail},
+        {"renamed.txt", PaletteExporter::export_(blue, PaletteExporter::Kind::ase, ColorFormat::hex()),
+         "Could not import renamed.txt: it is an Adobe Swatch Exchange file (.ase)" + tail},
+        {"Blue.clr", ColorListWriter::data("Blue", {ColorListWriter::Entry{"500", 0, 0.2f, 1, 1}}),
+         "Could not import Blue.clr: it is an Apple color list (.clr)" + tail},
+        {"half.json", "{\n  \"brand\": {\n    \"red\": {\"$value\": \"#ff0000\"},\n    \"blue\": {\"$val",
+         "Could not import half.json: its JSON ends before it is complete (it stops at line 4, column 19" +
+             halfWritten},
+        {"cut.json", tessikJSON.left(tessikJSON.size() / 2),
+         "Could not import cut.json: its JSON ends before it is complete (it stops at line "},
+        {"broken.json", "{\"red\": \"#ff0000\" \"blue\": \"#0000ff\"}",
+         "Could not import broken.json: its JSON has an error (unterminated object at line 1, column 20), so "
+         "nothing was imported. Correct the file and import it again."},
+    };
+    for (const auto& c : cases) {
+        const QString path = files.filePath(QString::fromLatin1(c.file));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        EXPECT_TRUE(importFailure(lib, path).startsWith(c.expected))
+            << importFailure(lib, path).toStdString();
+    }
+    EXPECT_TRUE(lib.palettes().isEmpty());
+}
+
+// A stylesheet in the encoding it declares, by @charset or a byte order
+// mark, comes in as a browser would read it.
+TEST_F(LibraryTest, AStylesheetIsReadInTheEncodingItDeclares) {
+    Library& lib = open();
+    QTemporaryDir files;
+    QByteArray utf16 = "\xff\xfe";
+    for (QChar c : QStringLiteral(":root { --cr\u00e8me: #fffdd0; }"))
+        utf16 += QByteArray(reinterpret_cast<const char*>(&c), 2);
+    const struct {
+        const char* file;
+        QByteArray bytes;
+    } cases[] = {
+        {"latin1.css", "@charset \"iso-8859-1\";\n/* \xa9 2024 */\n:root { --cr\xe8me: #fffdd0; }\n"},
+        {"utf16.css", utf16},
+    };
+    for (const auto& c : cases) {
+        const QString path = files.filePath(QString::fromLatin1(c.file));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        const Palette imported = lib.importPaletteForTesting(path);
+        ASSERT_EQ(imported.swatches.size(), 1) << c.file;
+        EXPECT_EQ(imported.swatches[0].name, QStringLiteral("--cr\u00e8me")) << c.file;
+    }
 }
 
 TEST_F(LibraryTest, ImportOfTokensNestedTooDeepSaysWhatWasLeftOut) {

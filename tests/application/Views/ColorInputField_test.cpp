@@ -91,6 +91,19 @@ TEST_F(ColorInputFieldTest, UnreadableTextIsMarkedAndLeavesTheColourUntilCorrect
     EXPECT_EQ(field->text(), QStringLiteral("#010203"));
 }
 
+TEST_F(ColorInputFieldTest, TheMarkGoesWithTheTextItJudgedWhenAnotherColourIsShown) {
+    make(ColorValue::sRGB8(0, 128, 128));
+    const QColor normalInk = field->palette().color(QPalette::Text);
+    type(QStringLiteral("#zz"));
+    leave();
+    ASSERT_TRUE(field->isInvalidForTesting());
+    // Another swatch selected: its hex shows, in the normal ink.
+    field->setColor(ColorValue::sRGB8(1, 2, 3));
+    EXPECT_EQ(field->text(), QStringLiteral("#010203"));
+    EXPECT_FALSE(field->isInvalidForTesting());
+    EXPECT_EQ(field->palette().color(QPalette::Text), normalInk);
+}
+
 TEST_F(ColorInputFieldTest, VisitingTheFieldWithoutEditingWritesNothingBack) {
     const ColorValue translucentP3 = ColorValue::displayP3(1.0, 0.2, 0.1, 0.4);
     make(translucentP3);

@@ -102,6 +102,21 @@ TEST(ASEWriter, NestingAndSurrogatePairs) {
     EXPECT_EQ(ASEWriter::data(named("\U0001F3A8")).mid(12 + 6, 2), QByteArray::fromHex("0003"));
 }
 
+// A reader may end a name at a NUL and show the other controls raw: none
+// is written (a line break, NEL too, is a space), and a name of controls
+// alone is the colour's hex.
+TEST(ASEWriter, ControlCharactersAreLeftOutOfNames) {
+    const QString controls = QString(QChar(0)) + "\x1b\x7f\u009b";
+    const Palette p =
+        named("Top" + controls, {swatch("Ink" + controls + "\u0085Blue", ColorValue::sRGB8(255, 0, 0)),
+                                 swatch(controls, ColorValue::sRGB8(0, 255, 0))});
+    const QJsonArray blocks = readBack(ASEWriter::data(p)).value("blocks").toArray();
+    ASSERT_EQ(blocks.size(), 4);
+    EXPECT_EQ(blocks[0].toObject().value("name").toString(), "Top");
+    EXPECT_EQ(blocks[1].toObject().value("name").toString(), "Ink Blue");
+    EXPECT_EQ(blocks[2].toObject().value("name").toString(), "#" + ColorValue::sRGB8(0, 255, 0).hex());
+}
+
 // A name the 16-bit count cannot hold keeps its longest start that ends
 // between two characters: no half of a surrogate pair, no letter without
 // its accent, no half of a flag.

@@ -118,5 +118,12 @@ TEST(ColorListWriter, LoneSurrogatesAreWrittenAsReplacementCharacters) {
               QString::fromUtf8("a\uFFFDb\uFFFD\U0001F3A8"));
 }
 
+// Control characters leave the keys before they are made unique: a name
+// that differs from another only by them is a repeat of it.
+TEST(ColorListWriter, KeysHoldNoControlCharacters) {
+    EXPECT_EQ(ColorListWriter::keys({QString("Ink") + QChar(0) + "\x1b\x7f\u009b", "Ink", "Ink\tBlue"}),
+              (QStringList{"Ink", "Ink 2", "Ink\tBlue"}));
+}
+
 } // namespace
 } // namespace tessik

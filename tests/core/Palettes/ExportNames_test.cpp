@@ -240,6 +240,15 @@ Palette spelledIdentifiers() {
                 {tree("Blue", {"Ink_2", "Ink", "Ink"})});
 }
 
+// Names spelled as identifiers after names that are made into the same one:
+// an escaped reserved word, a slug joined up, a first letter in the file's
+// case, the class the Compose file imports.
+Palette spelledAfterMade() {
+    return tree("Names", {"self", "self_", "init", "init_", "class", "class_", "default", "default_",
+                          "Brand Kit 1", "BrandKit1", "Red 2", "Red_2", "Blue", "blue", "Color", "subscript",
+                          "subscript_", "null", "null_"});
+}
+
 TEST(ExportNames, SwiftKotlinAndAndroidNamesFollowTheirLanguagesRules) {
     for (const Palette& p : hostilePalettes()) {
         const std::string palette = clipped(p.name);
@@ -300,6 +309,24 @@ TEST(ExportNames, SCSSCompilesWithSass) {
             folded.append(QString(name).replace(u'_', u'-'));
         EXPECT_EQ(repeated(folded).toStdString(), "") << clipped(p.name);
     }
+    // A variable the user spelled holds that swatch's colour, also where a
+    // made name comes first.
+    const Palette spelled = spelledAfterMade();
+    const QString scss = exportText(spelled, Kind::scssVariables, ColorFormat::hex()) +
+                         ".self { color: $self; }\n.blue { color: $blue; }\n.init { color: $init; }\n";
+    const QString path = dir.filePath(QStringLiteral("spelled.scss"));
+    ASSERT_TRUE(writeFile(path, scss.toUtf8()));
+    const ProcessResult r =
+        run(compilers.first(), compilers.first().endsWith(QLatin1String("sassc"))
+                                   ? QStringList{path}
+                                   : QStringList{QStringLiteral("--no-source-map"), path});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString css = QString::fromUtf8(r.out).toLower();
+    for (const auto& [rule, swatch] : {std::pair{".self", 0}, std::pair{".blue", 13}, std::pair{".init", 2}})
+        EXPECT_TRUE(css.contains(
+            QStringLiteral("%1 {\n  color: #%2;").arg(rule, spelled.swatches[swatch].color.hex().toLower())))
+            << rule << "\n"
+            << css.toStdString();
 }
 
 TEST(ExportNames, AndroidXMLIsWellFormedForXmllint) {
@@ -474,10 +501,9 @@ TEST(ExportNames, NamesPerLanguage) {
                                    "Revert Layer", "Red", "brand-current"},
                                   {tree("Revert", {"Layer"})});
     const QString keywordTheme = exportText(keywords, Kind::tailwindV4);
-    EXPECT_EQ(
-        shown(namesBetween(keywordTheme, "  --color-", ":")),
-        shown({"brand-transparent", "brand-current", "brand-inherit", "brand-initial", "brand-unset",
-               "brand-revert", "brand-revert-layer", "red", "brand-current-2", "brand-revert-layer-2"}));
+    EXPECT_EQ(shown(namesBetween(keywordTheme, "  --color-", ":")),
+              shown({"brand-transparent", "brand-current-2", "brand-inherit", "brand-initial", "brand-unset",
+                     "brand-revert", "brand-revert-layer", "red", "brand-current", "brand-revert-layer-2"}));
     const QStringList keywordLines = keywordTheme.split(u'\n');
     EXPECT_TRUE(keywordLines[2].endsWith("; /* transparent */")) << keywordLines[2].toStdString();
     EXPECT_TRUE(keywordLines[8].endsWith("; /* revert-layer */")) << keywordLines[8].toStdString();
@@ -529,21 +555,22 @@ TEST(ExportNames, NamesPerLanguage) {
     // code point form: Unicode 12 passes both, 13 only javac, 14 neither.
     // In Kotlin the code point form clashes with the same text typed, which
     // differs only in the case of its first letter: both would be one JVM
-    // getter. Java's fields keep case apart.
+    // getter: the name the user typed keeps it. Java's fields keep case apart.
     const Palette versions = tree("P", {"\U0001E100 Hmong", "\U00010E80Yezidi", "\U00030000",
                                         "\U00010597_vithkuqi", "x\U0001FBF0", "x\U00016AC0", "U10e80yezidi"});
     EXPECT_EQ(shown(namesBetween(exportText(versions, Kind::composeKotlin), "val ", " = ")),
-              shown({"\U0001E100Hmong", "u10e80yezidi", "u30000", "u10570Vithkuqi", "X0", "Xu16ac0",
-                     "U10e80yezidi_2"}));
+              shown({"\U0001E100Hmong", "u10e80yezidi_2", "u30000", "u10570Vithkuqi", "X0", "Xu16ac0",
+                     "U10e80yezidi"}));
     EXPECT_EQ(shown(androidNames(exportText(versions, Kind::androidXML))),
               shown({"\U0001E100_hmong", "\U00010E80Yezidi", "\U00030000", "u10597_vithkuqi", "x\U0001FBF0",
                      "xu16ac0", "u10e80yezidi"}));
 
-    // Joiners, which Java ignores in a name, go before names are made unique.
+    // Joiners, which Java ignores in a name, go before names are made
+    // unique; the name typed without them keeps it.
     const Palette joined = tree("P", {"a\u200db", "ab", "c\u200cd", "cd"});
-    EXPECT_EQ(shown(androidNames(exportText(joined, Kind::androidXML))), shown({"ab", "ab_2", "cd", "cd_2"}));
+    EXPECT_EQ(shown(androidNames(exportText(joined, Kind::androidXML))), shown({"ab_2", "ab", "cd_2", "cd"}));
     EXPECT_EQ(shown(namesBetween(exportText(joined, Kind::composeKotlin), "val ", " = ")),
-              shown({"Ab", "Ab_2", "Cd", "Cd_2"}));
+              shown({"Ab_2", "Ab", "Cd_2", "Cd"}));
 }
 
 // A repeat's number follows a separator and skips every name the user's own
@@ -621,6 +648,52 @@ TEST(ExportNames, ANameSpelledAsAnIdentifierKeepsIt) {
               shown({"red2", "p2ndRed", "red2_2", "e\u0301clair_x"}));
 }
 
+// Whoever comes first, a swatch named exactly as the identifier the file
+// writes gets it, then one the file writes in its own case; made names,
+// escapes and case-moved names are numbered after them, and no name is
+// written twice.
+TEST(ExportNames, ANameSpelledExactlyIsClaimedBeforeMadeOnes) {
+    const Palette p = spelledAfterMade();
+    const char* const slugs = "self self-2 init init-2 class class-2 default default-2 brand-kit-1 brandkit1 "
+                              "red-2 red-2-2 blue-2 blue color subscript subscript-2 null null-2";
+    const char* const swift =
+        "self_2 self_ init_2 init_ `class` class_ `default` default_ brandKit1_2 brandKit1 "
+        "red2 red_2 blue_2 blue color subscript_2 subscript_ null null_";
+    const struct {
+        Kind kind;
+        QStringList names;
+        const char* expected;
+    } cases[] = {
+        {Kind::cssVariables, namesBetween(exportText(p, Kind::cssVariables), "  --", ":"), slugs},
+        {Kind::scssVariables, namesBetween(exportText(p, Kind::scssVariables), "$", ":"), slugs},
+        {Kind::tailwindV4, namesBetween(exportText(p, Kind::tailwindV4), "  --color-", ":"), slugs},
+        {Kind::swiftUI, namesBetween(exportText(p, Kind::swiftUI), "    static let ", " = "), swift},
+        {Kind::uiKit, namesBetween(exportText(p, Kind::uiKit), "    static let ", " = "), swift},
+        {Kind::composeKotlin, namesBetween(exportText(p, Kind::composeKotlin), "val ", " = "),
+         "Self Self_ Init Init_ Class Class_ Default Default_ BrandKit1_2 BrandKit1 Red2 Red_2 Blue Blue_2 "
+         "Color_ Subscript Subscript_ Null Null_"},
+        {Kind::androidXML, androidNames(exportText(p, Kind::androidXML)),
+         "self self_ init init_ class_2 class_ default_2 default_ brand_kit_1 brandKit1 red_2_2 red_2 blue_2 "
+         "blue color subscript subscript_ null_2 null_"},
+    };
+    for (const auto& c : cases) {
+        const std::string kind = PaletteExporter::toRawValue(c.kind).toStdString();
+        EXPECT_EQ(shown(c.names), c.expected) << kind;
+        EXPECT_EQ(repeated(c.names).toStdString(), "") << kind;
+    }
+    for (const QString& name : namesBetween(exportText(p, Kind::swiftUI), "    static let ", " = "))
+        EXPECT_EQ(swiftFault(name).toStdString(), "") << name.toStdString();
+
+    // Design-token keys, which a reference names: "blue" is the swatch of that name.
+    const QJsonObject tokens =
+        QJsonDocument::fromJson(exportText(p, Kind::figmaTokens).toUtf8()).object().value("Names").toObject();
+    EXPECT_EQ(tokens.value("blue").toObject().value("$value").toString(), "#" + p.swatches[13].color.hex());
+    EXPECT_EQ(tokens.value("self").toObject().value("$value").toString(), "#" + p.swatches[0].color.hex());
+
+    // The same palette gives the same names, every time.
+    EXPECT_EQ(exportText(p, Kind::androidXML), exportText(spelledAfterMade(), Kind::androidXML));
+}
+
 // --- The real compilers ----------------------------------------------------
 
 // kotlinc as scripts/install-deps installs it (npm's kotlin-compiler), or on the PATH.
@@ -670,7 +743,9 @@ TEST(ExportNames, ComposeKotlinCompilesWithKotlinc) {
     ASSERT_TRUE(dir.isValid());
     QStringList arguments = {QStringLiteral("-d"), dir.filePath(QStringLiteral("classes"))};
     const QString color = dir.filePath(QStringLiteral("Color.kt"));
-    ASSERT_TRUE(writeFile(color, "package androidx.compose.ui.graphics\nclass Color(val value: Long)\n"));
+    // Shaped as Compose's: its companion holds the named colours (Color.Red).
+    ASSERT_TRUE(writeFile(color, "package androidx.compose.ui.graphics\n"
+                                 "class Color(val value: Long) { companion object }\n"));
     arguments.append(color);
     int n = 0;
     QString all;
@@ -700,6 +775,20 @@ TEST(ExportNames, ComposeKotlinCompilesWithKotlinc) {
     ASSERT_TRUE(writeFile(spelledPath, spelled.toUtf8()));
     arguments.append(spelledPath);
     all += spelled;
+    // Names made alike after names spelled so, and the user's own code beside
+    // them, which imports Compose's Color as every such file does: there a
+    // value named Color would be the class's companion, not the colour.
+    const QString claimedText = exportText(spelledAfterMade(), Kind::composeKotlin);
+    const QString claimed = QStringLiteral("package claimed\n") + claimedText;
+    const QString users = QStringLiteral("package claimed\nimport androidx.compose.ui.graphics.Color\n"
+                                         "val used: List<Color> = listOf(") +
+                          namesBetween(claimedText, "val ", " = ").join(u',') + QStringLiteral(")\n");
+    for (const auto& [file, text] :
+         {std::pair{QStringLiteral("Claimed.kt"), claimed}, std::pair{QStringLiteral("Users.kt"), users}}) {
+        ASSERT_TRUE(writeFile(dir.filePath(file), text.toUtf8()));
+        arguments.append(dir.filePath(file));
+        all += text;
+    }
     // The compiler is slow to start, more so on a busy machine.
     const ProcessResult r = run(compiler, arguments, 110000);
     EXPECT_EQ(r.exitCode, 0) << r.err.left(8000).toStdString() << "\n" << clipped(all);
@@ -816,7 +905,9 @@ TEST(ExportNames, AndroidNamesCompileWithJavac) {
                              dir.filePath(QStringLiteral("classes"))};
     int n = 0;
     QString all;
-    for (const Palette& p : hostilePalettes()) {
+    QList<Palette> palettes = hostilePalettes();
+    palettes.append(spelledAfterMade());
+    for (const Palette& p : palettes) {
         QString java = QStringLiteral("final class R%1 {\n    static final class color {\n").arg(++n);
         int id = 0;
         for (const QString& name : androidNames(exportText(p, Kind::androidXML)))
@@ -827,6 +918,14 @@ TEST(ExportNames, AndroidNamesCompileWithJavac) {
         arguments.append(path);
         all += java;
     }
+    // Code written against the names as spelled.
+    const QString users =
+        QStringLiteral("final class Users {\n    static final int[] spelled = {R%1.color.self_, "
+                       "R%1.color.class_, R%1.color.default_, R%1.color.null_, R%1.color.blue, "
+                       "R%1.color.init};\n}\n")
+            .arg(n);
+    ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("Users.java")), users.toUtf8()));
+    arguments.append(dir.filePath(QStringLiteral("Users.java")));
     const ProcessResult r = run(javac, arguments);
     EXPECT_EQ(r.exitCode, 0) << r.err.left(8000).toStdString() << "\n" << clipped(all);
 }

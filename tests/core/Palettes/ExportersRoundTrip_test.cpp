@@ -141,10 +141,13 @@ void expectSwatchExchange(const QJsonObject& read, const QList<Swatch>& swatches
         for (const QJsonValue v : colors[i].value("values").toArray())
             values.append(v.toString());
         EXPECT_EQ(values, want) << label << " " << i;
-        // The user's name, mended and cut to what the count holds.
+        // The user's name, mended, without control characters and cut to
+        // what the count holds.
         const QString name = colors[i].value("name").toString();
         EXPECT_LE(name.size(), 65534) << label << " " << i;
-        EXPECT_TRUE(ValidUnicode::text(swatches[i].displayName()).startsWith(name)) << label << " " << i;
+        EXPECT_TRUE(
+            ValidUnicode::withoutNameControls(ValidUnicode::text(swatches[i].displayName())).startsWith(name))
+            << label << " " << i;
     }
 }
 

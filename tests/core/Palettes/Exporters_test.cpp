@@ -427,11 +427,11 @@ TEST(Exporters, DELAndC1ControlsReachNoExport) {
     const QJsonObject tokens = QJsonDocument::fromJson(exportText(p, Kind::figmaTokens).toUtf8()).object();
     EXPECT_TRUE(tokens.value(p.name).toObject().contains("Sub" + apc + del));
 
-    // The swatch exchange file keeps the name as its UTF-16 data.
+    // The swatch exchange file writes the name as UTF-16 without them.
     const QByteArray ase = PaletteExporter::export_(p, Kind::ase, format);
-    EXPECT_TRUE(ase.contains(QByteArray("\0B\0r\0a\0n\0d\0\x9b\0"
-                                        "2\0J",
-                                        15)));
+    EXPECT_TRUE(ase.contains(QByteArray("\0B\0r\0a\0n\0d\0"
+                                        "2\0J\0\0",
+                                        16)));
 
     // jq, the strict reader other tools' scripts use, reads the escapes back.
     const QString jq = QStandardPaths::findExecutable(QStringLiteral("jq"));

@@ -90,7 +90,8 @@ TEST(NameBound, WhatEntersIsValidAndANameIsOneLine) {
         {"a pair stays", "a" + high + low, "a" + high + low, "a" + high + low},
         {"line breaks", "a\nb\r\nc\rd", "a b c d", "a\nb\r\nc\rd"},
         {"other breaks", "a\u2028b\u2029c\u0085d\ve\ff", "a b c d e f", "a\u2028b\u2029c\u0085d\ve\ff"},
-        {"tabs and other controls stay", "a\tb\x01", "a\tb\x01", "a\tb\x01"},
+        {"tabs stay, other controls leave names", "a\tb\x01" + QString(QChar(0)) + "\x1b[2J\x7f\u009b\u0080c",
+         "a\tb[2Jc", "a\tb\x01" + QString(QChar(0)) + "\x1b[2J\x7f\u009b\u0080c"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(NameBound::cut(c.text), c.name) << c.label;

@@ -945,5 +945,39 @@ TEST(TokenImporter, LongNamesAreCutAndNumberedAndReferencesGoByTheWholeName) {
     }
 }
 
+// Groups whose path is longer than a name is kept stay sub-palettes: the cut
+// token names no longer show their groups, the tokens do. Groups that agree
+// as far as a name is kept stay apart, numbered; a design tool's variable
+// names its groups with "/".
+TEST(TokenImporter, GroupsKeepTheirNestingWhateverTheirLength) {
+    const QString g(1100, u'g');
+    const QString json =
+        QStringLiteral(R"({"%1": {"inner": {"a": "#ff0000", "b": "#00ff00"}, "other": {"c": "#0000ff"}},
+                                            "short": {"d": "#ffffff"}})")
+            .arg(g);
+    const QList<DesignToken> tokens = TokenImporter::parseTokensJSON(json, "S", nullptr);
+    Palette palette = TokenImporter::palette(tokens, "S", std::nullopt, QUuid::createUuid());
+    EXPECT_TRUE(palette.swatches.isEmpty());
+    ASSERT_EQ(palette.children.size(), 3);
+    EXPECT_EQ(palette.children[0].swatches.size(), 2);
+    EXPECT_EQ(palette.children[1].swatches.size(), 1);
+    EXPECT_TRUE(palette.children[0].name.startsWith(QString(1000, u'g')));
+    EXPECT_NE(palette.children[0].name, palette.children[1].name);
+    EXPECT_EQ(palette.children[2].name, "short");
+    EXPECT_EQ(NameBound::bound(palette).names, 0u);
+
+    const QString variables = QStringLiteral(R"({"variables": [
+        {"name": "%1/x", "type": "COLOR", "value": "#ff0000"},
+        {"name": "%1/y", "type": "COLOR", "value": "#00ff00"},
+        {"name": "Short/z", "type": "COLOR", "value": "#0000ff"}]})")
+                                  .arg(g);
+    const Palette fromVariables = TokenImporter::palette(
+        TokenImporter::parseTokensJSON(variables, "S", nullptr), "S", std::nullopt, QUuid::createUuid());
+    EXPECT_TRUE(fromVariables.swatches.isEmpty());
+    ASSERT_EQ(fromVariables.children.size(), 2);
+    EXPECT_EQ(fromVariables.children[0].swatches.size(), 2);
+    EXPECT_EQ(fromVariables.children[1].name, "Short");
+}
+
 } // namespace
 } // namespace tessik

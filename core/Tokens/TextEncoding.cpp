@@ -1,4 +1,4 @@
-#include "TextEncoding.h"
+#include "Tokens/TextEncoding.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 // charset of a Content-Type value, the decoders, and how a page's and a
 // stylesheet's encoding is found.
 
-#include "Extract/TextEncoding.h"
+#include "Tokens/TextEncoding.h"
 
 #include <gtest/gtest.h>
 
