@@ -8,7 +8,9 @@
 // entry runs over a table of input shapes, plain and hostile, at doubling
 // sizes from 16 KiB to 1 MiB, and Google Benchmark fits the order of growth
 // (the _BigO and _RMS rows): every one should come out N (or N lgN); a
-// shape that reads its text again for each piece of it comes out N^2.
+// shape that reads its text again for each piece of it comes out N^2. The
+// ctest check text_growth (judge_text_growth.py) fails on such a row by a
+// rule of its own that one disturbed size does not sway.
 //
 // Run by hand, a part at a time if need be:
 //   build/bench/bench_app_text_growth --benchmark_filter='^Census/'
@@ -56,6 +58,18 @@ qsizetype largest() {
         return asked >= smallest ? asked : qsizetype(1024 * 1024);
     }();
     return size;
+}
+
+// How long each size runs at least, in seconds: TESSIK_TEXT_GROWTH_MIN_TIME,
+// or a tenth of a second. The growth check lowers it, each iteration being the
+// least of several calls already.
+double minimumTime() {
+    static const double seconds = [] {
+        const char* given = std::getenv("TESSIK_TEXT_GROWTH_MIN_TIME");
+        const double asked = given ? std::atof(given) : 0;
+        return asked > 0 ? asked : 0.1;
+    }();
+    return seconds;
 }
 
 // `piece` again and again, cut at `size` characters.
@@ -627,28 +641,23 @@ qsizetype swatches(const std::optional<Palette>& palette) {
     return count;
 }
 
-// Seconds of this thread's CPU time, or of the wall clock for work that runs
-// on other threads (the crawl's scans run on the extraction pool).
-double now(bool wall) {
+// Seconds of this thread's CPU time, or of the whole process's for work that
+// runs on other threads too (the crawl's scans run on the extraction pool).
+// CPU time, not the wall clock: on a busy machine a crawl's wall time rose and
+// fell by several times from one size to the next (the pool's threads waiting
+// for a core), which read as growth of N^2 and N^3 where there was none.
+double now(bool process) {
     timespec t{};
-    clock_gettime(wall ? CLOCK_MONOTONIC : CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(process ? CLOCK_PROCESS_CPUTIME_ID : CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// Each iteration is timed as the least of three calls, and that is what the
-// timer sees: the calls run with the timer stopped, then the thread spins for
-// the least of them with it running (Complexity() fits the timer's CPU time)
-// and the same is given as the iteration's manual time. On this machine,
-// shared with other work, one call's CPU time varied by up to twice from one
-// moment to the next (a core and its caches shared): enough to take a
-// doubling of a linear step for a quadratic one. A slower call is always the
-// same work disturbed, never less of it, so the least is the call's own time.
 constexpr int callsPerIteration = 3;
 
 template <typename Input, typename Make, typename Run>
-void add(const std::string& entry, const char* shape, Make make, Run run, bool wall = false) {
+void add(const std::string& entry, const char* shape, Make make, Run run, bool process = false) {
     auto* b = benchmark::RegisterBenchmark(
-        (entry + "/" + shape).c_str(), [make, run, wall](benchmark::State& state) {
+        (entry + "/" + shape).c_str(), [make, run, process](benchmark::State& state) {
             const Input input = make(qsizetype(state.range(0)));
             // Once untimed: a first call at a size touches memory the program
             // has not used yet, which alone took a few times as long as the
@@ -659,9 +668,9 @@ void add(const std::string& entry, const char* shape, Make make, Run run, bool w
                 state.PauseTiming();
                 double least = std::numeric_limits<double>::infinity();
                 for (int call = 0; call < callsPerIteration; ++call) {
-                    const double start = now(wall);
+                    const double start = now(process);
                     const auto result = run(input);
-                    least = std::min(least, now(wall) - start);
+                    least = std::min(least, now(process) - start);
                     benchmark::DoNotOptimize(result);
                     out = double(result);
                 }
@@ -681,7 +690,7 @@ void add(const std::string& entry, const char* shape, Make make, Run run, bool w
         ->Complexity()
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
-        ->MinTime(0.1);
+        ->MinTime(minimumTime());
 }
 
 [[maybe_unused]] const int registered = [] {

@@ -2,6 +2,7 @@
 
 #include "Foundation/Log.h"
 #include "Palettes/NameBound.h"
+#include "Palettes/NameBoundEdit.h"
 
 #include <QSet>
 #include <QStringList>
@@ -164,8 +165,9 @@ void Library::changeRoot(qsizetype index, const QUuid& target, const std::functi
     Palette changed = palettesList[index];
     changed.update(target, change);
     // A rename, a note, a pasted or imported swatch: whatever an edit
-    // brought in is held to the rule for text that enters.
-    NameBound::bound(changed);
+    // brought in is held to the rule for text that enters. What it left as
+    // it was is held already, and is not read again.
+    NameBound::boundEdit(changed, palettesList.at(index));
     // A tree deeper than the readers take would vanish at the next launch.
     if (changed.levels() > maximumPaletteDepth) {
         Log::error(QStringLiteral("Refused an edit of palette ") + idText(changed.id) + QStringLiteral(": ") +

@@ -1,5 +1,6 @@
 #include "Palettes/NameBound.h"
 #include "Palettes/EnteredText.h"
+#include "Palettes/NameBoundEdit.h"
 
 #include "Formats/ColorFormat.h"
 #include "Palettes/Palette.h"
@@ -214,6 +215,74 @@ Cuts bound(Palette& palette) {
     for (qsizetype i = 0; i < palette.children.size(); ++i)
         if (holdsOther(palette.children.at(i))) cuts += bound(palette.children[i]);
     return cuts;
+}
+
+namespace {
+
+// Whether a text an edit brought in (not the storage of the text before it)
+// holds other than the rule keeps.
+bool editedHoldsOther(const QString& text, const QString& before, qsizetype most, bool oneLine) {
+    return text.constData() != before.constData() && !heldAsIs(text, most, oneLine);
+}
+
+// Whether a swatch holds the very texts of another (one the edit left alone).
+bool sameTexts(const Swatch& a, const Swatch& b) {
+    return a.name.constData() == b.name.constData() && a.note.constData() == b.note.constData();
+}
+
+// Whether a swatch of `edited` the edit changed or put in holds other than
+// the rule keeps. The lists are walked side by side: a swatch left alone
+// holds the texts of the next one before, one changed has the same id, and
+// past one taken out the one after that is the next. (A reordering reads
+// the swatches that moved, as bound() would.)
+bool swatchesHoldOther(const SwatchArray& edited, const SwatchArray& before) {
+    if (edited == before) return false;
+    auto b = before.begin();
+    const auto end = before.end();
+    for (const Swatch& swatch : edited) {
+        if (b != end && sameTexts(swatch, *b)) {
+            ++b;
+            continue;
+        }
+        if (b != end && b + 1 != end && sameTexts(swatch, *(b + 1))) {
+            b += 2;
+            continue;
+        }
+        if (holdsOther(swatch)) return true;
+        if (b != end && b->id == swatch.id) ++b;
+    }
+    return false;
+}
+
+// Whether anything of `edited` that it no longer shares with `before`
+// holds other than the rule keeps; `before` holds only what it keeps.
+bool editHoldsOther(const Palette& edited, const Palette& before) {
+    if (editedHoldsOther(edited.name, before.name, maximumLength, true) ||
+        editedHoldsOther(edited.note, before.note, maximumNoteLength, false) ||
+        swatchesHoldOther(edited.swatches, before.swatches))
+        return true;
+    if (edited.children.constData() == before.children.constData()) return false;
+    QHash<QUuid, const Palette*> beforeChild;
+    for (qsizetype i = 0; i < edited.children.size(); ++i) {
+        const Palette& child = edited.children.at(i);
+        const Palette* was = nullptr;
+        if (i < before.children.size() && before.children.at(i).id == child.id) {
+            was = &before.children.at(i);
+        } else {
+            if (beforeChild.isEmpty())
+                for (const Palette& old : before.children)
+                    beforeChild.insert(old.id, &old);
+            was = beforeChild.value(child.id);
+        }
+        if (was ? editHoldsOther(child, *was) : holdsOther(child)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+Cuts boundEdit(Palette& edited, const Palette& before) {
+    return editHoldsOther(edited, before) ? bound(edited) : Cuts{};
 }
 
 namespace {

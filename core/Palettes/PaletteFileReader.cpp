@@ -216,6 +216,12 @@ public:
     // whole file has read: a file this reader is unsure of is read again by
     // the document reader, which counts its own.
     NameBound::Cuts cuts;
+    // Whether a name read may be other than the library holds it: one
+    // longer than a name is kept, or of text past plain ASCII (an escape, a
+    // character beyond it). Names of plain ASCII within the bound, which
+    // most files hold only, leave the tree as read, and read() skips the
+    // walk over every name of it.
+    bool namesToBound = false;
 
 private:
     const char* at;
@@ -555,7 +561,19 @@ private:
         return c;
     }
 
-    QString boundedNote(QString note) {
+    // A name, as it was written; notes whether the rule may change it. The
+    // string reader refuses control characters, so plain ASCII is one line.
+    QString nameValue() {
+        const Text text = string();
+        if (!text.isPlain() || text.end - text.begin > NameBound::maximumLength) namesToBound = true;
+        return decode(text);
+    }
+
+    // A note held to the rule; plain ASCII within the bound holds as it is.
+    QString boundedNote() {
+        const Text text = string();
+        QString note = decode(text);
+        if (text.isPlain() && text.end - text.begin <= NameBound::maximumNoteLength) return note;
         if (NameBound::boundNote(note)) ++cuts.notes;
         return note;
     }
@@ -587,10 +605,10 @@ private:
             case nameKey:
                 // Cut once the tree is whole (read()), where swatches the cut
                 // would make equal are told apart.
-                s.name = stringValue();
+                s.name = nameValue();
                 break;
             case noteKey:
-                s.note = boundedNote(stringValue());
+                s.note = boundedNote();
                 break;
             case createdAtKey:
                 s.createdAt = date();
@@ -654,7 +672,7 @@ private:
             if (index == nameKey) {
                 // Cut once the tree is whole (read()), where sub-palettes the
                 // cut would make equal are told apart.
-                p.name = stringValue();
+                p.name = nameValue();
                 return;
             }
             if (null()) return; // counts as missing
@@ -664,7 +682,7 @@ private:
                 hasID = true;
                 break;
             case noteKey:
-                p.note = boundedNote(stringValue());
+                p.note = boundedNote();
                 break;
             case swatchesKey:
                 elements([&] { p.swatches.append(swatch()); });
@@ -724,7 +742,7 @@ std::optional<Palette> read(QByteArrayView bytes, NameBound::Cuts* cuts, QString
             // Names are cut once the tree is whole (NameBound::bound), so
             // that sub-palettes, and swatches of one palette, the cut would
             // make equal are told apart.
-            reader.cuts += NameBound::bound(*palette);
+            if (reader.namesToBound) reader.cuts += NameBound::bound(*palette);
             if (cuts) *cuts += reader.cuts;
         }
         return palette;

@@ -1,5 +1,6 @@
 #include "Palettes/EnteredText.h"
 #include "Palettes/NameBound.h"
+#include "Palettes/NameBoundEdit.h"
 
 #include "DataFolderFixture.h"
 #include "Formats/ColorFormat.h"
@@ -15,6 +16,7 @@
 #include <QTextBoundaryFinder>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 namespace tessik {
@@ -218,6 +220,70 @@ TEST(NameBound, BothPaletteReadersHoldWhatTheyReadToTheRule) {
                 EXPECT_EQ(read->children[0].name, "Sub" + fffd);
             }
         }
+    }
+}
+
+// An edit of a palette held to the rule reads only what it changed or put
+// in, yet holds the tree as bound() does: the text it brought in is cut
+// (and a twin numbered) wherever in the lists the edit fell, also past a
+// swatch taken out or one moved, and an edit of held text changes nothing.
+TEST(NameBound, AnEditIsHeldAsTheWholeTreeIs) {
+    constexpr qsizetype most = NameBound::maximumLength;
+    const QDateTime at(QDate(2025, 1, 1), QTime(0, 0), QTimeZone::utc());
+    const auto swatch = [&](const QString& name, const QString& note = {}) {
+        return Swatch(QUuid::createUuid(), ColorValue(), name, note, at);
+    };
+    // Three chunks of swatches with names at the bound, and two sub-palettes.
+    QList<Swatch> swatches;
+    for (int i = 0; i < 300; ++i)
+        swatches.append(
+            swatch(QString(most - 4, u'n') + QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'))));
+    const QString stem(most, u'c');
+    QList<Palette> children{Palette(QUuid::createUuid(), stem, {}, {swatch("Ink")}, {}, at, at),
+                            Palette(QUuid::createUuid(), "Paper", {}, {}, {}, at, at)};
+    const Palette held(QUuid::createUuid(), "Held", "", swatches, children, at, at);
+
+    const QString tooLong(most + 50, u'x');
+    const struct {
+        const char* label;
+        std::function<void(Palette&)> edit;
+    } cases[] = {
+        {"a plain pick added", [&](Palette& p) { p.swatches.append(swatch("Plain")); }},
+        {"a long pick added", [&](Palette& p) { p.swatches.append(swatch(tooLong)); }},
+        {"a name given a line break", [](Palette& p) { p.swatches.mutableAt(150).name = "Two\nlines"; }},
+        {"a long note", [&](Palette& p) { p.swatches.mutableAt(7).note = QString(20'000, u'o'); }},
+        {"one taken out, a later one renamed long",
+         [&](Palette& p) {
+             p.swatches.removeAt(3);
+             p.swatches.mutableAt(250).name = tooLong;
+         }},
+        {"one put in, a later one renamed long",
+         [&](Palette& p) {
+             p.swatches.insert(10, swatch("New"));
+             p.swatches.mutableAt(280).name = tooLong;
+         }},
+        {"one moved to the end, renamed long",
+         [&](Palette& p) {
+             Swatch moved = p.swatches.at(0);
+             p.swatches.removeAt(0);
+             moved.name = tooLong;
+             p.swatches.append(moved);
+         }},
+        {"a sub-palette renamed to a twin", [&](Palette& p) { p.children[1].name = stem + "b"; }},
+        {"a sub-palette's swatch renamed long",
+         [&](Palette& p) { p.children[0].swatches.mutableAt(0).name = tooLong; }},
+        {"a sub-palette added long",
+         [&](Palette& p) { p.children.prepend(Palette(QUuid::createUuid(), tooLong, {}, {}, {}, at, at)); }},
+        {"the palette renamed long", [&](Palette& p) { p.name = tooLong; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Palette edited = held;
+        c.edit(edited);
+        Palette whole = edited;
+        const NameBound::Cuts wholeCuts = NameBound::bound(whole);
+        EXPECT_EQ(NameBound::boundEdit(edited, held), wholeCuts);
+        EXPECT_EQ(edited, whole);
     }
 }
 
