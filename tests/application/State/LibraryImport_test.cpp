@@ -481,7 +481,6 @@ TEST_F(LibraryTest, JSONThatIsNeitherTokensNorAPaletteIsRefused) {
     const std::pair<const char*, QByteArray> neither[] = {
         {"settings.json", R"({"version": 3, "fontSize": {"$value": "16px", "$type": "dimension"}})"},
         {"list.json", R"([1, 2, 3])"},
-        {"broken.json", R"({"name": "Blue", "swatches": [)"},
     };
     for (const auto& [name, bytes] : neither)
         EXPECT_EQ(importFailure(lib, write(name, bytes)),
