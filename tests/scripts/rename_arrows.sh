@@ -103,7 +103,7 @@ renames_at 1180 2A9D8F 2 Drei Vier "Print three" "Web three"
 # --- Escape backs out of a rename the same way in the inspector as in the sidebar.
 "$tessik" "tessik://palette/$brand" >>"$root/commands.log" 2>&1
 xdotool windowactivate --sync "$window" 2>/dev/null
-wait_for 10 active_is || fail "escape: the library window did not become active"
+wait_for 10 active || fail "escape: the library window did not become active"
 if wait_for 10 found_twice 1D3557 --left; then
   xdotool mousemove "$fx" "$fy" click 1 mousemove 5 795
   keys F2

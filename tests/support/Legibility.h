@@ -160,15 +160,23 @@ inline QStringList textsPastTheirWidget(QWidget* root) {
             if (label->text().isEmpty() || label->textFormat() == Qt::RichText ||
                 Qt::mightBeRichText(label->text()))
                 continue;
+            // A label with a buddy draws its Alt+letter mark as an underline,
+            // not as "&".
+            QString drawn = label->text();
+            if (label->buddy()) {
+                drawn.replace(QLatin1String("&&"), QStringLiteral("\x01"));
+                drawn.remove(QLatin1Char('&'));
+                drawn.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+            }
             if (label->wordWrap()) {
                 // Wrapped text only runs past when one word is wider than the label.
                 int widest = 0;
-                for (const QString& word : label->text().split(QRegularExpression(QStringLiteral("\\s+"))))
+                for (const QString& word : drawn.split(QRegularExpression(QStringLiteral("\\s+"))))
                     widest = std::max(widest, metrics.horizontalAdvance(word));
                 report(widget, label->text(), widest, label->contentsRect().width());
             } else {
                 int widest = 0;
-                for (const QString& line : label->text().split(QLatin1Char('\n')))
+                for (const QString& line : drawn.split(QLatin1Char('\n')))
                     widest = std::max(widest, metrics.horizontalAdvance(line));
                 report(widget, label->text(), widest,
                        label->contentsRect().width() - 2 * label->margin() - label->indent());

@@ -321,7 +321,7 @@ TEST_F(ExtractModelTest, NamesOfSpacesOnlyGiveTheDefaultAndNothingKeptCreatesNot
     auto padded = websiteSheet(4);
     padded->setPaletteName(QStringLiteral("  Spaced  "));
     ASSERT_TRUE(padded->create());
-    EXPECT_EQ(created.last().name, QStringLiteral("  Spaced  "));
+    EXPECT_EQ(created.last().name, QStringLiteral("Spaced")); // entered: cut, then trimmed
 
     auto empty = websiteSheet(3);
     for (const auto& colour : empty->extracted())

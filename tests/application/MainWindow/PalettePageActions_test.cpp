@@ -118,7 +118,8 @@ TEST_F(PageActionsTest, RenameAndDescriptionPrompts) {
     EXPECT_EQ(prompts.last().acceptButton, QStringLiteral("Save"));
     EXPECT_EQ(prompts.last().placeholder, QStringLiteral("Description or usage note"));
     EXPECT_TRUE(prompts.last().severalLines);
-    EXPECT_EQ(library->palette(palette.id)->note, QStringLiteral("For print\n")); // line breaks are kept
+    // Entered: trimmed at both ends, line breaks there included.
+    EXPECT_EQ(library->palette(palette.id)->note, QStringLiteral("For print"));
     EXPECT_EQ(lastStep(), QStringLiteral("Edit Description"));
     answer = QStringLiteral("   ");
     PalettePage::editDescription(*library, palette.id);
