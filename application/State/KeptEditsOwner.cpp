@@ -1,4 +1,5 @@
 #include "State/KeptEditsOwner.h"
+#include "State/RecoveryFileKeys.h"
 
 #include "Palettes/JSONCoding.h"
 #include "Palettes/LibraryIdentity.h"
@@ -17,14 +18,7 @@
 namespace tessik {
 
 namespace {
-const QLatin1String recoveryKey("recovery");
-const QLatin1String libraryKey("library");
-const QLatin1String libraryIDKey("libraryID");
-const QLatin1String machineKey("machine");
-const QLatin1String movedToKey("movedTo");
-const QLatin1String folderKey("folder");
-const QLatin1String filesKey("libraryFiles");
-const QLatin1String seenKey("seen");
+using namespace RecoveryFileKeys;
 const QLatin1String palettesPrefix("palettes/");
 
 std::optional<FolderMark> markOf(int at, const char* path, int flags) {

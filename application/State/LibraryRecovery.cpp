@@ -1,4 +1,5 @@
 #include "State/LibraryRecovery.h"
+#include "State/RecoveryFileKeys.h"
 
 #include "Foundation/Log.h"
 #include "Palettes/DataFile.h"
@@ -29,15 +30,8 @@
 
 namespace tessik {
 namespace {
+using namespace RecoveryFileKeys;
 
-const QLatin1String recoveryKey("recovery");
-const QLatin1String libraryKey("library");
-const QLatin1String libraryIDKey("libraryID");
-const QLatin1String machineKey("machine");
-const QLatin1String movedToKey("movedTo");
-const QLatin1String seenKey("seen");
-const QLatin1String folderKey("folder");
-const QLatin1String filesKey("libraryFiles");
 // As many of the library's palette files as a recovery file names, so that
 // a folder whose id file is lost can still be known by them.
 constexpr qsizetype libraryFilesNamed = 64;
