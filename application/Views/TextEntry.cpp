@@ -1,5 +1,7 @@
 #include "Views/TextEntry.h"
 
+#include "Platform/ConfirmDestructive.h"
+
 #include "Palettes/NameBound.h"
 #include "Platform/Dialogs.h"
 #include "Views/LegibleInk.h"
@@ -398,13 +400,9 @@ private:
 } // namespace
 
 bool askToDiscardTyping() {
-    Alert alert;
-    alert.message = QStringLiteral("Discard what you typed?");
-    alert.informativeText = QStringLiteral("The text you typed has not been saved.");
-    alert.buttons = {QStringLiteral("Discard"), QStringLiteral("Keep Editing")};
-    alert.defaultButton = 1;
-    alert.warning = true;
-    return Dialogs::shared().runAlert(alert) == 0;
+    return confirmDestructive(QStringLiteral("Discard what you typed?"),
+                              QStringLiteral("The text you typed has not been saved."),
+                              QStringLiteral("Discard"), QStringLiteral("Keep Editing"), true);
 }
 
 void askBeforeEscapeDiscards(QDialog* dialog, std::function<bool()> unsaved) {
