@@ -2,6 +2,9 @@
 // undo, on a library of 20,000 swatches. Runs on every slider move, so the
 // snapshot, the comparison and the undo must stay cheap. The list cases show
 // the same steps on a plain list (the former way) and on the chunked one.
+// pickIntoLongNames: the library's share of a pick into a page of long
+// names (bench_app_long_names_scroll's pick without the window): a colour
+// added to a palette of 300 swatches among 1,000 palettes, every name long.
 #include "Foundation/Clock.h"
 #include "Foundation/DebounceTimer.h"
 #include "Foundation/ManualClock.h"
@@ -112,8 +115,57 @@ template <class List> void listEditAndUndo(benchmark::State& state) {
     state.SetLabel("1 list of 20000 swatches");
 }
 
+// A long name of one of three kinds (Latin, Chinese, emoji sequences), numbered.
+QString longName(int n) {
+    switch (n % 3) {
+    case 0:
+        return QStringLiteral("Brand colour guidebook for the spring catalogue and the print shop, edition %1, "
+                              "with every tint and shade the studio approved")
+            .arg(n);
+    case 1:
+        return QString::fromUtf8("春季目录与印刷店的品牌色彩指南第%1版，包含工作室批准的所有色调与阴影以及它们的用途说明")
+            .arg(n);
+    default:
+        return QString::fromUtf8("👨‍👩‍👧‍👦 Family palette 🏳️‍🌈 for the spring catalogue 👩🏽‍💻 %1 🧑‍🤝‍🧑 and the "
+                                 "print shop 👨🏿‍🎨 with every tint")
+            .arg(n);
+    }
+}
+
+void pickIntoLongNames(benchmark::State& state) {
+    QTemporaryDir dir;
+    FileStore store(dir.path());
+    ManualClock clock;
+    ManualClock stillClock;
+    Library::Services services;
+    services.clock = &clock;
+    services.flushTimer = std::make_unique<ManualDebounceTimer>(stillClock);
+    Library library(store, 200, std::move(services));
+    const QDateTime at = clock.now();
+    library.transaction("Setup", [&] {
+        for (int p = 0; p < 1000; ++p) {
+            QList<Swatch> swatches;
+            for (int i = 0; i < (p == 0 ? 300 : 4); ++i)
+                swatches.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(p % 256, i % 256, 7), longName(i),
+                                       {}, at));
+            library.insert(Palette(QUuid::createUuid(), longName(p), {}, swatches, {}, at, at), "Add");
+        }
+    });
+    nextPass();
+    const QUuid page = library.palettes().first().id;
+    int n = 0;
+    for (auto _ : state) {
+        clock.advance(2000);
+        ++n;
+        library.addSwatch(ColorValue::sRGB8(n % 256, 90, (n * 7) % 256), QString(), page);
+        nextPass();
+    }
+    if (library.palettes().first().swatches.size() != 300 + n) state.SkipWithError("a pick was not added");
+}
+
 } // namespace
 
+BENCHMARK(pickIntoLongNames)->Iterations(500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(editAndUndo)->Arg(20)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(listEditAndUndo, QList<Swatch>)
     ->Name("plainListEditAndUndo")

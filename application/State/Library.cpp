@@ -161,7 +161,7 @@ void Library::clearHistory() {
 
 // --- Swatches and palettes
 
-void Library::changeRoot(qsizetype index, const QUuid& target, const std::function<void(Palette&)>& change) {
+bool Library::changeRoot(qsizetype index, const QUuid& target, const std::function<void(Palette&)>& change) {
     Palette changed = palettesList[index];
     changed.update(target, change);
     // A rename, a note, a pasted or imported swatch: whatever an edit
@@ -172,11 +172,32 @@ void Library::changeRoot(qsizetype index, const QUuid& target, const std::functi
     if (changed.levels() > maximumPaletteDepth) {
         Log::error(QStringLiteral("Refused an edit of palette ") + idText(changed.id) + QStringLiteral(": ") +
                    subPaletteDepthMessage());
-        return;
+        return false;
     }
     palettesList[index] = std::move(changed);
     emit palettesChanged();
     markDirty(palettesList[index].id);
+    return true;
+}
+
+void Library::editRoot(const QString& undoName, const std::optional<QString>& coalesce, qsizetype index,
+                       const QUuid& target, const std::function<void(Palette&)>& change) {
+    if (transactionDepth > 0) {
+        transaction(undoName, coalesce, [&] { changeRoot(index, target, change); });
+        return;
+    }
+    // On its own an edit is undone by putting its palette back. A
+    // transaction's snapshot would share the list, and the edit would then
+    // copy every palette of the library, at each pick into a palette.
+    const Palette before = palettesList.at(index);
+    if (!changeRoot(index, target, change)) return;
+    const auto edited = std::find_if(palettesList.cbegin(), palettesList.cend(),
+                                     [&](const Palette& palette) { return palette.id == before.id; });
+    if (edited != palettesList.cend() && samePalette(before, *edited)) return;
+    Step step;
+    step.root = before;
+    step.rootAt = index;
+    registerEdit(step, undoName, coalesce);
 }
 
 Swatch Library::addSwatch(const ColorValue& color, const QString& name, const QUuid& to) {
@@ -189,8 +210,8 @@ Swatch Library::addSwatch(const ColorValue& color, const QString& name, const QU
 void Library::insertSwatch(const Swatch& swatch, const QUuid& to) {
     const auto root = rootIndex(to);
     if (!root) return;
-    transaction(QStringLiteral("Add Color"),
-                [&] { changeRoot(*root, to, [&](Palette& palette) { palette.swatches.append(swatch); }); });
+    editRoot(QStringLiteral("Add Color"), std::nullopt, *root, to,
+             [&](Palette& palette) { palette.swatches.append(swatch); });
 }
 
 void Library::updateSwatch(const QUuid& swatch, const QUuid& in, const QString& undoName,
@@ -199,12 +220,10 @@ void Library::updateSwatch(const QUuid& swatch, const QUuid& in, const QString& 
     const QString key = QStringLiteral("swatch:") + idText(swatch);
     const auto root = rootIndex(in);
     if (!root) return;
-    transaction(undoName, key, [&] {
-        changeRoot(*root, in, [&](Palette& palette) {
-            // Found by reading, so only the chunk that holds it is copied.
-            const qsizetype index = palette.swatches.indexOf(swatch);
-            if (index >= 0) change(palette.swatches.mutableAt(index));
-        });
+    editRoot(undoName, key, *root, in, [&](Palette& palette) {
+        // Found by reading, so only the chunk that holds it is copied.
+        const qsizetype index = palette.swatches.indexOf(swatch);
+        if (index >= 0) change(palette.swatches.mutableAt(index));
     });
 }
 
@@ -212,10 +231,8 @@ void Library::removeSwatch(const QUuid& swatch, const QUuid& from) {
     if (deferredUntilLoaded([=, this] { removeSwatch(swatch, from); })) return;
     const auto root = rootIndex(from);
     if (!root) return;
-    transaction(QStringLiteral("Delete Color"), [&] {
-        changeRoot(*root, from, [&](Palette& palette) {
-            palette.swatches.removeIf([&](const Swatch& candidate) { return candidate.id == swatch; });
-        });
+    editRoot(QStringLiteral("Delete Color"), std::nullopt, *root, from, [&](Palette& palette) {
+        palette.swatches.removeIf([&](const Swatch& candidate) { return candidate.id == swatch; });
     });
 }
 
@@ -226,8 +243,7 @@ void Library::moveSwatches(const QList<QUuid>& ids, const QUuid& in, const std::
     const auto root = rootIndex(in);
     if (!root) return;
     const QSet<QUuid> idSet(ids.cbegin(), ids.cend());
-    transaction(name, [&] {
-        changeRoot(*root, in, [&](Palette& palette) {
+    editRoot(name, std::nullopt, *root, in, [&](Palette& palette) {
             QList<Swatch> moving;
             QList<Swatch> staying;
             for (const Swatch& swatch : std::as_const(palette.swatches))
@@ -245,7 +261,6 @@ void Library::moveSwatches(const QList<QUuid>& ids, const QUuid& in, const std::
             for (qsizetype i = 0; i < moving.size(); ++i)
                 staying.insert(at + i, moving[i]);
             palette.swatches = std::move(staying);
-        });
     });
 }
 
@@ -272,9 +287,8 @@ Palette Library::addPalette(const QString& name, const std::optional<QUuid>& par
         for (const Palette& child : parentPalette->children)
             siblings.append(child.name);
         const Palette made(id, uniqueName(name, siblings), QString(), {}, {}, at, at);
-        transaction(QStringLiteral("New Palette"), [&] {
-            changeRoot(*root, *parent, [&](Palette& palette) { palette.children.append(made); });
-        });
+        editRoot(QStringLiteral("New Palette"), std::nullopt, *root, *parent,
+                 [&](Palette& palette) { palette.children.append(made); });
         return made;
     }
     const Palette made = inCreationOrder(Palette(id, uniquePaletteName(name), QString(), {}, {}, at, at));
@@ -330,7 +344,7 @@ void Library::updatePalette(const QUuid& id, const QString& undoName, const std:
     if (deferredUntilLoaded([=, this] { updatePalette(id, undoName, coalesce, change); })) return;
     const auto root = rootIndex(id);
     if (!root) return;
-    transaction(undoName, coalesce, [&] { changeRoot(*root, id, change); });
+    editRoot(undoName, coalesce, *root, id, change);
 }
 
 void Library::deletePalette(const QUuid& id) {
@@ -386,10 +400,8 @@ void Library::moveChildren(const QUuid& of, const QList<qsizetype>& fromOffsets,
     if (!root) return;
     const auto offsets = validOffsets(fromOffsets, toOffset, palettesList[*root].find(of)->children.size());
     if (!offsets) return;
-    transaction(QStringLiteral("Move Palette"), [&] {
-        changeRoot(*root, of,
-                   [&](Palette& palette) { palette.children = moved(palette.children, *offsets, toOffset); });
-    });
+    editRoot(QStringLiteral("Move Palette"), std::nullopt, *root, of,
+             [&](Palette& palette) { palette.children = moved(palette.children, *offsets, toOffset); });
 }
 
 QString Library::uniqueName(const QString& given, const QStringList& among) {

@@ -407,6 +407,11 @@ private:
         // or taken off again by its id; neither copies the palette list.
         std::optional<Palette> append;
         std::optional<QUuid> takeAppended;
+        // The step of an edit of one top-level palette on its own: that
+        // palette put back as it was, found by its id (or at `rootAt` when
+        // it is gone); nor does it copy the palette list.
+        std::optional<Palette> root;
+        qsizetype rootAt = 0;
         struct Put {
             // The pick that followed it among those that stayed, where it
             // goes back; none: after all of them.
@@ -419,6 +424,10 @@ private:
     struct LastEdit {
         QString key;
         QDateTime at;
+        // The palette its step puts back when that step holds only one
+        // (Step::root): a later edit folds into it only when it edits that
+        // palette alone too.
+        std::optional<QUuid> root;
     };
     struct TransactionCloser {
         Library& library;
@@ -442,6 +451,8 @@ private:
     void openTransaction(const QString& name, const std::optional<QString>& coalesce);
     void closeTransaction();
     void commit(const Snapshot& before, const QString& name, const std::optional<QString>& coalesce);
+    // Registers the step of an edit, or folds it into the one before it.
+    void registerEdit(const Step& step, const QString& name, const std::optional<QString>& coalesce);
     void registerStep(const Step& step, const QString& name);
     static QList<Step::Put> takenPicks(const QList<Swatch>& entries,
                                        const std::function<bool(const QUuid&)>& taken);
@@ -459,7 +470,13 @@ private:
     static Palette inCreationOrder(Palette palette);
 
     std::optional<qsizetype> rootIndex(const QUuid& containing) const;
-    void changeRoot(qsizetype index, const QUuid& target, const std::function<void(Palette&)>& change);
+    // Applies `change` to the palette `target` within the top-level palette
+    // at `index`; false when the edit was refused.
+    bool changeRoot(qsizetype index, const QUuid& target, const std::function<void(Palette&)>& change);
+    // changeRoot() as one undo step; on its own (outside a transaction) the
+    // step holds only the palette edited.
+    void editRoot(const QString& undoName, const std::optional<QString>& coalesce, qsizetype index,
+                  const QUuid& target, const std::function<void(Palette&)>& change);
     void setPalettes(QList<Palette> palettes);
     void setHistory(History history);
     QDateTime now() const { return clock->now(); }

@@ -79,12 +79,18 @@ void Library::commit(const Snapshot& before, const QString& name, const std::opt
     for (const QUuid& id : std::as_const(currentIDs))
         if (!earlierIDs.contains(id)) step.take.insert(id);
     if (!step.palettes && step.put.isEmpty() && step.take.isEmpty()) return;
+    registerEdit(step, name, coalesce);
+}
 
+void Library::registerEdit(const Step& step, const QString& name, const std::optional<QString>& coalesce) {
     const QDateTime at = now();
     if (coalesce) {
+        const std::optional<QUuid> root = step.root ? std::optional<QUuid>(step.root->id) : std::nullopt;
+        // A step that puts one palette back undoes no edit of another.
         const bool folds = !undo.isUndoing() && !undo.isRedoing() && lastEdit && lastEdit->key == *coalesce &&
-                           lastEdit->at.msecsTo(at) < coalesceWindowMilliseconds;
-        lastEdit = LastEdit{*coalesce, at};
+                           lastEdit->at.msecsTo(at) < coalesceWindowMilliseconds &&
+                           (!lastEdit->root || lastEdit->root == root);
+        lastEdit = LastEdit{*coalesce, at, folds ? lastEdit->root : root};
         if (folds) return;
     } else {
         lastEdit.reset();
@@ -120,6 +126,27 @@ Library::Step Library::apply(const Step& step) {
         for (const Palette& palette : target) {
             const auto it = currentIndex.constFind(palette.id);
             if (it == currentIndex.cend() || !samePalette(current[*it], palette)) markDirty(palette.id);
+        }
+    }
+    if (step.root) {
+        const Palette& restored = *step.root;
+        const auto it = std::find_if(palettesList.cbegin(), palettesList.cend(),
+                                     [&](const Palette& palette) { return palette.id == restored.id; });
+        if (it != palettesList.cend()) {
+            const qsizetype index = it - palettesList.cbegin();
+            inverse.root = *it;
+            inverse.rootAt = index;
+            const bool same = samePalette(*it, restored);
+            palettesList[index] = restored;
+            emit palettesChanged();
+            if (!same) markDirty(restored.id);
+        } else {
+            // Gone by a change that made no step: back at its place, as a
+            // whole list put back would have it.
+            palettesList.insert(std::clamp<qsizetype>(step.rootAt, 0, palettesList.size()), restored);
+            emit palettesChanged();
+            markDirty(restored.id);
+            inverse.takeAppended = restored.id;
         }
     }
     if (step.append) {

@@ -253,3 +253,60 @@ TEST_F(LibraryTest, HistoryStepsPutBackByIdAndKeepLaterPicks) {
     lib.removeFromHistory(QUuid::createUuid());
     EXPECT_EQ(lib.undoManager().undoCountForTesting(), steps);
 }
+
+// An edit of one palette on its own is undone by putting that palette back:
+// the list of palettes is not copied for it, nor are the other palettes.
+// A step that puts back one palette takes in no later edit of another or
+// of a larger step, even under the same key, so each is undone on its own.
+TEST_F(LibraryTest, AnEditOfOnePaletteStepsAloneWithoutCopyingTheList) {
+    Library& lib = open();
+    const Palette a = lib.addPalette("A");
+    const Palette b = lib.addPalette("B");
+    tessik::testing::nextEventLoopPass();
+    const Palette* storage = lib.palettes().constData();
+    const Palette bBefore = lib.palettes()[1];
+    const Swatch s = lib.addSwatch(rgb(1, 2, 3), "s", a.id);
+    tessik::testing::nextEventLoopPass();
+    EXPECT_EQ(lib.palettes().constData(), storage);
+    EXPECT_EQ(lib.palettes()[1].swatches, bBefore.swatches);
+    EXPECT_EQ(lib.palettes()[1].name.constData(), bBefore.name.constData());
+
+    const auto rename = [&](const QUuid& id, const QString& name) {
+        lib.updatePalette(id, "Rename Palette", std::optional<QString>("names"),
+                          [&](Palette& p) { p.name = name; });
+    };
+    const auto renameAlone = [&](const QUuid& id, const QString& name) {
+        rename(id, name);
+        tessik::testing::nextEventLoopPass(); // each a user action of its own
+    };
+    const qsizetype base = lib.undoManager().undoCountForTesting();
+    renameAlone(a.id, "A2");
+    renameAlone(a.id, "A3"); // folds into the step before
+    renameAlone(b.id, "B2"); // another palette: a step of its own
+    lib.transaction("Both", std::optional<QString>("names"), [&] {
+        rename(a.id, "A4");
+        rename(b.id, "B3");
+    });
+    tessik::testing::nextEventLoopPass();
+    EXPECT_EQ(lib.undoManager().undoCountForTesting(), base + 3);
+    const auto names = [&] { return lib.palettes()[0].name + "," + lib.palettes()[1].name; };
+    lib.undoManager().undo();
+    EXPECT_EQ(names(), "A3,B2");
+    lib.undoManager().undo();
+    EXPECT_EQ(names(), "A3,B");
+    lib.undoManager().undo();
+    EXPECT_EQ(names(), "A,B");
+    ASSERT_EQ(lib.palettes()[0].swatches.size(), 1);
+    EXPECT_EQ(lib.palettes()[0].swatches[0].id, s.id);
+    lib.undoManager().redo();
+    lib.undoManager().redo();
+    lib.undoManager().redo();
+    EXPECT_EQ(names(), "A4,B3");
+    clock.advance(400);
+    lib.waitForWritesForTesting();
+    QStringList saved;
+    for (const Palette& p : store->loadPalettes())
+        saved << p.name;
+    saved.sort();
+    EXPECT_EQ(saved, QStringList({"A4", "B3"}));
+}
