@@ -424,10 +424,9 @@ private:
     struct LastEdit {
         QString key;
         QDateTime at;
-        // The palette its step puts back when that step holds only one
-        // (Step::root): a later edit folds into it only when it edits that
-        // palette alone too.
-        std::optional<QUuid> root;
+        // The step the run's edits fold into, which takes in what a later
+        // edit changed beside what it puts back already.
+        std::weak_ptr<Step> step;
     };
     struct TransactionCloser {
         Library& library;
@@ -453,7 +452,9 @@ private:
     void commit(const Snapshot& before, const QString& name, const std::optional<QString>& coalesce);
     // Registers the step of an edit, or folds it into the one before it.
     void registerEdit(const Step& step, const QString& name, const std::optional<QString>& coalesce);
-    void registerStep(const Step& step, const QString& name);
+    std::shared_ptr<Step> registerStep(const Step& step, const QString& name);
+    // Makes `earlier` undo what `later` would have undone too.
+    void fold(Step& earlier, const Step& later) const;
     static QList<Step::Put> takenPicks(const QList<Swatch>& entries,
                                        const std::function<bool(const QUuid&)>& taken);
     Step apply(const Step& step);

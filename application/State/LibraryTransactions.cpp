@@ -84,23 +84,50 @@ void Library::commit(const Snapshot& before, const QString& name, const std::opt
 
 void Library::registerEdit(const Step& step, const QString& name, const std::optional<QString>& coalesce) {
     const QDateTime at = now();
-    if (coalesce) {
-        const std::optional<QUuid> root = step.root ? std::optional<QUuid>(step.root->id) : std::nullopt;
-        // A step that puts one palette back undoes no edit of another.
-        const bool folds = !undo.isUndoing() && !undo.isRedoing() && lastEdit && lastEdit->key == *coalesce &&
-                           lastEdit->at.msecsTo(at) < coalesceWindowMilliseconds &&
-                           (!lastEdit->root || lastEdit->root == root);
-        lastEdit = LastEdit{*coalesce, at, folds ? lastEdit->root : root};
-        if (folds) return;
-    } else {
+    if (!coalesce) {
         lastEdit.reset();
+        registerStep(step, name);
+        return;
     }
-    registerStep(step, name);
+    const std::shared_ptr<Step> earlier = lastEdit ? lastEdit->step.lock() : nullptr;
+    const bool folds = earlier && !undo.isUndoing() && !undo.isRedoing() && lastEdit->key == *coalesce &&
+                       lastEdit->at.msecsTo(at) < coalesceWindowMilliseconds;
+    if (folds) {
+        fold(*earlier, step);
+        lastEdit = LastEdit{*coalesce, at, earlier};
+        return;
+    }
+    lastEdit = LastEdit{*coalesce, at, registerStep(step, name)};
 }
 
-void Library::registerStep(const Step& step, const QString& name) {
-    undo.registerUndo([this, step, name] { registerStep(apply(step), name); });
+// A step of whole lists puts back every palette as it was before the run
+// already. A step that puts back one palette takes in the other palettes
+// the later edit changed: the lists before the run are the later step's
+// (or the lists now) with the palettes of both steps put back.
+void Library::fold(Step& earlier, const Step& later) const {
+    if (!earlier.root || (later.root && later.root->id == earlier.root->id) || (!later.root && !later.palettes))
+        return;
+    QList<Palette> before = later.palettes ? *later.palettes : palettesList;
+    const auto putBack = [&before](const Palette& palette, qsizetype at) {
+        const auto it = std::find_if(before.cbegin(), before.cend(),
+                                     [&](const Palette& candidate) { return candidate.id == palette.id; });
+        if (it != before.cend())
+            before[it - before.cbegin()] = palette;
+        else
+            before.insert(std::clamp<qsizetype>(at, 0, before.size()), palette);
+    };
+    if (later.root) putBack(*later.root, later.rootAt);
+    putBack(*earlier.root, earlier.rootAt);
+    earlier.palettes = std::move(before);
+    earlier.root.reset();
+}
+
+std::shared_ptr<Library::Step> Library::registerStep(const Step& step, const QString& name) {
+    // Held by the undo stack, where a later edit of the run can still fold into it.
+    const auto held = std::make_shared<Step>(step);
+    undo.registerUndo([this, held, name] { registerStep(apply(*held), name); });
     undo.setActionName(name);
+    return held;
 }
 
 Library::Step Library::apply(const Step& step) {

@@ -256,8 +256,8 @@ TEST_F(LibraryTest, HistoryStepsPutBackByIdAndKeepLaterPicks) {
 
 // An edit of one palette on its own is undone by putting that palette back:
 // the list of palettes is not copied for it, nor are the other palettes.
-// A step that puts back one palette takes in no later edit of another or
-// of a larger step, even under the same key, so each is undone on its own.
+// Edits of a run under one key still fold into one step, whichever
+// palettes they change, alone or in a larger step.
 TEST_F(LibraryTest, AnEditOfOnePaletteStepsAloneWithoutCopyingTheList) {
     Library& lib = open();
     const Palette a = lib.addPalette("A");
@@ -279,34 +279,38 @@ TEST_F(LibraryTest, AnEditOfOnePaletteStepsAloneWithoutCopyingTheList) {
         rename(id, name);
         tessik::testing::nextEventLoopPass(); // each a user action of its own
     };
+    const auto renameBoth = [&](const QString& aName, const QString& bName) {
+        lib.transaction("Rename Both", std::optional<QString>("names"), [&] {
+            rename(a.id, aName);
+            rename(b.id, bName);
+        });
+        tessik::testing::nextEventLoopPass();
+    };
+    const auto names = [&] { return lib.palettes()[0].name + "," + lib.palettes()[1].name; };
     const qsizetype base = lib.undoManager().undoCountForTesting();
     renameAlone(a.id, "A2");
-    renameAlone(a.id, "A3"); // folds into the step before
-    renameAlone(b.id, "B2"); // another palette: a step of its own
-    lib.transaction("Both", std::optional<QString>("names"), [&] {
-        rename(a.id, "A4");
-        rename(b.id, "B3");
-    });
-    tessik::testing::nextEventLoopPass();
-    EXPECT_EQ(lib.undoManager().undoCountForTesting(), base + 3);
-    const auto names = [&] { return lib.palettes()[0].name + "," + lib.palettes()[1].name; };
+    renameAlone(a.id, "A3");
+    renameAlone(b.id, "B2");
+    renameBoth("A4", "B3");
+    clock.advance(2000); // a new run
+    renameAlone(a.id, "A5");
+    renameBoth("A6", "B4");
+    EXPECT_EQ(lib.undoManager().undoCountForTesting(), base + 2);
+
     lib.undoManager().undo();
-    EXPECT_EQ(names(), "A3,B2");
-    lib.undoManager().undo();
-    EXPECT_EQ(names(), "A3,B");
+    EXPECT_EQ(names(), "A4,B3");
     lib.undoManager().undo();
     EXPECT_EQ(names(), "A,B");
     ASSERT_EQ(lib.palettes()[0].swatches.size(), 1);
     EXPECT_EQ(lib.palettes()[0].swatches[0].id, s.id);
     lib.undoManager().redo();
     lib.undoManager().redo();
-    lib.undoManager().redo();
-    EXPECT_EQ(names(), "A4,B3");
+    EXPECT_EQ(names(), "A6,B4");
     clock.advance(400);
     lib.waitForWritesForTesting();
     QStringList saved;
     for (const Palette& p : store->loadPalettes())
         saved << p.name;
     saved.sort();
-    EXPECT_EQ(saved, QStringList({"A4", "B3"}));
+    EXPECT_EQ(saved, QStringList({"A6", "B4"}));
 }
