@@ -119,15 +119,19 @@ template <class List> void listEditAndUndo(benchmark::State& state) {
 QString longName(int n) {
     switch (n % 3) {
     case 0:
-        return QStringLiteral("Brand colour guidebook for the spring catalogue and the print shop, edition %1, "
-                              "with every tint and shade the studio approved")
+        return QStringLiteral(
+                   "Brand colour guidebook for the spring catalogue and the print shop, edition %1, "
+                   "with every tint and shade the studio approved")
             .arg(n);
     case 1:
-        return QString::fromUtf8("春季目录与印刷店的品牌色彩指南第%1版，包含工作室批准的所有色调与阴影以及它们的用途说明")
+        return QString::fromUtf8(
+                   "春季目录与印刷店的品牌色彩指南第%1版，包含工作室批准的所有色调与阴影以及它们的用途说明")
             .arg(n);
     default:
-        return QString::fromUtf8("👨‍👩‍👧‍👦 Family palette 🏳️‍🌈 for the spring catalogue 👩🏽‍💻 %1 🧑‍🤝‍🧑 and the "
-                                 "print shop 👨🏿‍🎨 with every tint")
+        return QString::fromUtf8(
+                   "👨‍👩‍👧‍👦 Family palette 🏳️‍🌈 for the spring catalogue "
+                   "👩🏽‍💻 %1 🧑‍🤝‍🧑 and the "
+                   "print shop 👨🏿‍🎨 with every tint")
             .arg(n);
     }
 }
@@ -146,8 +150,8 @@ void pickIntoLongNames(benchmark::State& state) {
         for (int p = 0; p < 1000; ++p) {
             QList<Swatch> swatches;
             for (int i = 0; i < (p == 0 ? 300 : 4); ++i)
-                swatches.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(p % 256, i % 256, 7), longName(i),
-                                       {}, at));
+                swatches.append(
+                    Swatch(QUuid::createUuid(), ColorValue::sRGB8(p % 256, i % 256, 7), longName(i), {}, at));
             library.insert(Palette(QUuid::createUuid(), longName(p), {}, swatches, {}, at, at), "Add");
         }
     });

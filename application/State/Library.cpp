@@ -244,23 +244,23 @@ void Library::moveSwatches(const QList<QUuid>& ids, const QUuid& in, const std::
     if (!root) return;
     const QSet<QUuid> idSet(ids.cbegin(), ids.cend());
     editRoot(name, std::nullopt, *root, in, [&](Palette& palette) {
-            QList<Swatch> moving;
-            QList<Swatch> staying;
-            for (const Swatch& swatch : std::as_const(palette.swatches))
-                (idSet.contains(swatch.id) ? moving : staying).append(swatch);
-            if (moving.isEmpty()) return;
-            qsizetype at = staying.size();
-            if (before) {
-                for (qsizetype i = 0; i < staying.size(); ++i) {
-                    if (staying[i].id == *before) {
-                        at = i;
-                        break;
-                    }
+        QList<Swatch> moving;
+        QList<Swatch> staying;
+        for (const Swatch& swatch : std::as_const(palette.swatches))
+            (idSet.contains(swatch.id) ? moving : staying).append(swatch);
+        if (moving.isEmpty()) return;
+        qsizetype at = staying.size();
+        if (before) {
+            for (qsizetype i = 0; i < staying.size(); ++i) {
+                if (staying[i].id == *before) {
+                    at = i;
+                    break;
                 }
             }
-            for (qsizetype i = 0; i < moving.size(); ++i)
-                staying.insert(at + i, moving[i]);
-            palette.swatches = std::move(staying);
+        }
+        for (qsizetype i = 0; i < moving.size(); ++i)
+            staying.insert(at + i, moving[i]);
+        palette.swatches = std::move(staying);
     });
 }
 

@@ -105,7 +105,8 @@ void Library::registerEdit(const Step& step, const QString& name, const std::opt
 // the later edit changed: the lists before the run are the later step's
 // (or the lists now) with the palettes of both steps put back.
 void Library::fold(Step& earlier, const Step& later) const {
-    if (!earlier.root || (later.root && later.root->id == earlier.root->id) || (!later.root && !later.palettes))
+    if (!earlier.root || (later.root && later.root->id == earlier.root->id) ||
+        (!later.root && !later.palettes))
         return;
     QList<Palette> before = later.palettes ? *later.palettes : palettesList;
     const auto putBack = [&before](const Palette& palette, qsizetype at) {
