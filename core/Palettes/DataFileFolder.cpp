@@ -77,12 +77,13 @@ using namespace detail;
 
 // MARK: Folders
 
-Folder Folder::open(const QString& path) {
+Folder Folder::openAt(int parent, QString path, const QString& name) {
     Folder folder;
-    folder.m_path = path;
-    const int fd = ::open(native(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    folder.m_path = std::move(path);
+    const int fd =
+        parent == -1 ? -1 : ::openat(parent, native(name).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        folder.m_error = errno;
+        folder.m_error = parent == -1 ? EBADF : errno;
         return folder;
     }
     folder.m_fd = std::shared_ptr<const int>(new int(fd), [](const int* held) {
@@ -91,6 +92,10 @@ Folder Folder::open(const QString& path) {
     });
     folder.m_error = 0;
     return folder;
+}
+
+Folder Folder::open(const QString& path) {
+    return openAt(AT_FDCWD, path, path);
 }
 
 Folder Folder::byPath() {
@@ -102,21 +107,7 @@ Folder Folder::byPath() {
 
 Folder Folder::child(const QString& name) const {
     if (m_byPath) return open(name);
-    Folder folder;
-    folder.m_path = pathOf(name);
-    const int parent = handleOf(*this);
-    const int fd =
-        parent == -1 ? -1 : ::openat(parent, native(name).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        folder.m_error = errno;
-        return folder;
-    }
-    folder.m_fd = std::shared_ptr<const int>(new int(fd), [](const int* held) {
-        ::close(*held);
-        delete held;
-    });
-    folder.m_error = 0;
-    return folder;
+    return openAt(handleOf(*this), pathOf(name), name);
 }
 
 int Folder::fd() const {
@@ -215,7 +206,8 @@ QStringList entries(const Folder& folder) {
     return names;
 }
 
-ReadResult read(const Folder& folder, const QString& name, qint64 limit) {
+ReadResult read(const Folder& folder, const QString& name, qint64 limit,
+                const std::function<bool()>& stopped) {
     ReadResult result;
     const int fd = openAt(folder, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
@@ -239,13 +231,21 @@ ReadResult read(const Folder& folder, const QString& name, qint64 limit) {
     result.stamp = Stamp::of(info);
     if (info.st_size > limit) {
         result.problem = QStringLiteral("larger than %1 bytes").arg(limit);
+        result.tooLarge = true;
         ::close(fd);
         return result;
     }
     QByteArray bytes;
     bytes.reserve(qsizetype(info.st_size));
     char buffer[65536];
-    for (;;) {
+    for (qint64 pieces = 0;; ++pieces) {
+        // Every 16 pieces (1 MiB): the ask costs next to nothing beside that.
+        if (stopped && pieces % 16 == 0 && stopped()) {
+            result.problem = QStringLiteral("stopped");
+            result.stopped = true;
+            ::close(fd);
+            return result;
+        }
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -257,6 +257,7 @@ ReadResult read(const Folder& folder, const QString& name, qint64 limit) {
         // The file may grow while it is read.
         if (bytes.size() + n > limit) {
             result.problem = QStringLiteral("larger than %1 bytes").arg(limit);
+            result.tooLarge = true;
             ::close(fd);
             return result;
         }
@@ -267,8 +268,8 @@ ReadResult read(const Folder& folder, const QString& name, qint64 limit) {
     return result;
 }
 
-ReadResult read(const QString& path, qint64 limit) {
-    return read(Folder::byPath(), path, limit);
+ReadResult read(const QString& path, qint64 limit, const std::function<bool()>& stopped) {
+    return read(Folder::byPath(), path, limit, stopped);
 }
 
 // MARK: Aside
