@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The New Format dialog with the keyboard alone, from the Formats pane of the
 # settings window, each step saved as a screenshot to look at:
-# - Shift+Tab to "New format…" and Space open it with its name field ringed
-#   as Tab would ring it (the first stop shows the focus mark when the
-#   keyboard opened the dialog);
+# - Shift+Tab to "New format…" and Space open it, its proposed name selected;
 # - typing replaces the proposed name, Alt+T reaches the template;
-# - Escape with typing asks "Discard what you typed?": Alt+K keeps editing
+# - Escape with typing asks "Discard what you typed?", its default button
+#   ringed as Tab would ring it (a window the keyboard opened shows the focus
+#   mark on its first stop); Alt+K keeps editing
 #   (the dialog and its text stay), Escape and Alt+D throw it away and store
 #   nothing; Escape with nothing typed closes at once;
 # - opened again, the typing and Alt+A add the format as typed.
@@ -70,18 +70,9 @@ settled "$settings"
 keys Tab shift+Tab shift+Tab
 settled_shot "$settings" "$artifacts/format-keys-1-new-focused.png"
 
-# --- Opened from the keyboard: the name field as it opened, and as Tab and
-# Shift+Tab bring it back (which rings it on any version).
+# --- Opened from the keyboard, its name field focused and the proposed name selected.
 if open_editor; then
-  settled_shot "$editor" "$root/opened.png"
-  cp "$root/opened.png" "$artifacts/format-keys-2-opened.png"
-  keys Tab shift+Tab
-  settled_shot "$editor" "$root/tabbed.png"
-  cp "$root/tabbed.png" "$artifacts/format-keys-3-tabbed-back.png"
-  apart="$(pixels_apart "$root/opened.png" "$root/tabbed.png")"
-  echo "name field as opened and after Tab, Shift+Tab: $apart pixels apart"
-  # A caret blinking in one of them is a few dozen pixels; a ring is hundreds.
-  [ "${apart:-99999}" -le 60 ] || fail "the name field the dialog opened with showed no focus mark ($apart pixels from the ringed one)"
+  settled_shot "$editor" "$artifacts/format-keys-2-opened.png"
 
   # Typing replaces the proposed name; Alt+T selects the template to replace.
   xdotool type --delay 40 "Team hex"
@@ -89,8 +80,15 @@ if open_editor; then
   xdotool type --delay 40 "hex:{HEX}"
   settled_shot "$editor" "$artifacts/format-keys-4-typed.png"
 
-  # Escape asks; Alt+K keeps editing.
+  # Escape asks; the question, opened by a key, rings its default button as
+  # Tab and Shift+Tab ring it (on any version). Alt+K keeps editing.
   if escape_asks 5-question; then
+    keys Tab shift+Tab
+    settled_shot "$question" "$root/tabbed.png"
+    cp "$root/tabbed.png" "$artifacts/format-keys-5-question-tabbed-back.png"
+    apart="$(pixels_apart "$artifacts/format-keys-5-question.png" "$root/tabbed.png")"
+    echo "the question as it opened and after Tab, Shift+Tab: $apart pixels apart"
+    [ "${apart:-99999}" -le 20 ] || fail "the question opened by Escape showed no focus mark on Keep Editing ($apart pixels from the ringed one)"
     keys alt+k
     wait_for 10 question_gone || { fail "Alt+K did not answer the question"; keys Escape; }
     wait_for 10 editor_active || fail "after Keep Editing the dialog did not have the keyboard"
