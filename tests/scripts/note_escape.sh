@@ -5,7 +5,8 @@
 # to the palette's file; Escape asks "Discard what you typed?": Alt+K keeps
 # editing (the note stays, more can be typed), Escape and Alt+D take the note
 # back to what it was when the editor opened. Escape with nothing typed
-# closes the editor without a question.
+# closes the editor without a question. All of it at 640 px, where F2 calls
+# the inspector over the page, and at 1180 px, where it stands beside.
 # Usage: note_escape.sh <path of tessik> <folder for screenshots>
 # Exit code 77 means skipped (no display or a missing tool).
 set -uo pipefail
@@ -48,52 +49,61 @@ xdotool mousemove 5 795
 app_pid=$!
 window=""
 wait_for 20 library_window || { fail "no library window"; cat "$root/app.log"; exit 1; }
-xdotool windowactivate --sync "$window" windowsize --sync "$window" 1180 720 windowmove --sync "$window" 40 40 2>/dev/null
-wait_for 10 active || fail "the library window did not become active"
-settled "$window"
+# A first window fills the screen once shown: sizes set before that are lost.
+wait_for 20 fills_screen || fail "the first window never filled the screen"
+xdotool windowactivate --sync "$window" windowmove --sync "$window" 40 40 2>/dev/null
 
-if wait_for 10 found_twice 1D3557 --left; then
+# At one width: the whole walk, screenshots named after the width.
+backs_out_at() { # backs_out_at WIDTH
+  local width="$1"
+  xdotool windowsize --sync "$window" "$width" 720 2>/dev/null
+  xdotool windowactivate --sync "$window" 2>/dev/null
+  wait_for 10 active || fail "$width: the library window did not become active"
+  settled "$window"
+  wait_for 10 found_twice 1D3557 --left || { fail "$width: the list shows no #1D3557"; return; }
   xdotool mousemove "$fx" "$fy" click 1 mousemove 5 795
   # The name field, the colour model chooser, the hex field, then the Note card's "Add…".
   keys F2 Tab Tab Tab
-  shot 1-add-focused
+  shot "$width-1-add-focused"
   keys space
   xdotool type --delay 40 "Oops"
-  if wait_for 10 note_is Oops; then
-    shot 2-typed
-    # Escape asks; Alt+K keeps editing, and the editor takes more.
-    if escape_asks 3-question; then
-      keys alt+k
-      wait_for 10 question_gone || { fail "Alt+K did not answer the question"; keys Escape; }
-      wait_for 10 active || fail "after Keep Editing the library window did not have the keyboard"
-      note_is Oops || fail "Keep Editing changed the note to '$(note)'"
-      xdotool type --delay 40 " more"
-      wait_for 10 note_is "Oops more" || fail "the editor took no more typing after Keep Editing ($(note))"
-    fi
-    # Escape again, Alt+D: the note as it was when the editor opened.
-    if escape_asks 4-question-again; then
-      keys alt+d
-      wait_for 10 question_gone || { fail "Alt+D did not answer the question"; keys Escape; }
-      wait_for 10 note_is "" || fail "Discard left the note '$(note)'"
-    fi
-    shot 5-discarded
-    # The keyboard is back on "Add…": Space, nothing typed, Escape closes at once.
-    wait_for 10 active || fail "after Discard the library window did not have the keyboard"
-    keys space
-    note_shown
-    keys Escape
-    caught_up
-    new_window >/dev/null && fail "Escape with nothing typed in the note editor asked a question"
-    xdotool type --delay 40 "Gone"
-    caught_up
-    note_is "" || fail "typing after Escape with nothing typed reached the note ($(note)): the editor stayed open"
-    shot 6-closed
-  else
-    fail "F2, Tab Tab Tab and Space opened no note editor to type in (the note is '$(note)')"
+  wait_for 10 note_is Oops || { fail "$width: F2, Tab Tab Tab and Space opened no note editor to type in (the note is '$(note)')"; return; }
+  shot "$width-2-typed"
+  # Escape asks; Alt+K keeps editing, and the editor takes more.
+  if escape_asks "$width-3-question"; then
+    keys alt+k
+    wait_for 10 question_gone || { fail "$width: Alt+K did not answer the question"; keys Escape; }
+    wait_for 10 active || fail "$width: after Keep Editing the library window did not have the keyboard"
+    note_is Oops || fail "$width: Keep Editing changed the note to '$(note)'"
+    xdotool type --delay 40 " more"
+    wait_for 10 note_is "Oops more" || fail "$width: the editor took no more typing after Keep Editing ($(note))"
   fi
-else
-  fail "the list shows no #1D3557"
-fi
+  # Escape again, Alt+D: the note as it was when the editor opened.
+  if escape_asks "$width-4-question-again"; then
+    keys alt+d
+    wait_for 10 question_gone || { fail "$width: Alt+D did not answer the question"; keys Escape; }
+    wait_for 10 note_is "" || fail "$width: Discard left the note '$(note)'"
+  fi
+  shot "$width-5-discarded"
+  # The keyboard is back on "Add…": Space, nothing typed, Escape closes at once.
+  wait_for 10 active || fail "$width: after Discard the library window did not have the keyboard"
+  keys space
+  note_shown
+  keys Escape
+  caught_up
+  new_window >/dev/null && fail "$width: Escape with nothing typed in the note editor asked a question"
+  xdotool type --delay 40 "Gone"
+  caught_up
+  note_is "" || fail "$width: typing after Escape with nothing typed reached the note ($(note)): the editor stayed open"
+  # Whatever went wrong, the next width starts from an empty note.
+  note_is "" || keys ctrl+a BackSpace Escape
+  shot "$width-6-closed"
+}
+
+# Narrow, F2 calls the inspector over the page, whose own Escape sends it
+# away; wide, it stands beside the list.
+backs_out_at 640
+backs_out_at 1180
 still_alive "the end"
 
 quit_app
