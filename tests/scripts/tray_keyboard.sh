@@ -9,7 +9,10 @@
 # - Shift+Tab goes round from the first stop to Quit, Settings and Library,
 #   and Return on Library opens the library window, and the popover closes;
 # - opened again, Shift+Tab twice and Space on Settings open the settings
-#   window, and the popover closes.
+#   window, and the popover closes;
+# - opened again, Tab and Space on the save button open its menu, and
+#   "New palette with this color…" (Up, Return) makes a palette and closes
+#   the popover.
 # Usage: tray_keyboard.sh <path of tessik> <folder for screenshots>
 # Exit code 77 means skipped (no display or a missing tool).
 set -uo pipefail
@@ -84,6 +87,28 @@ if open_popover "Settings"; then
   settings_shown() { titled Settings >/dev/null; }
   wait_for 10 settings_shown || fail "Space on the popover's Settings button opened no settings window"
   wait_for 10 popover_closed || fail "the popover stayed open over the settings window it opened"
+fi
+
+# --- Tab from the colour's tile, where the popover opens, to the save menu;
+# Space opens it; Up and Return on its last item, "New palette with this
+# color…", make a palette, and the popover closes.
+if open_popover "New palette"; then
+  palettes_before="$(palette_files)"
+  menus="$(unframed)"
+  keys Tab space
+  if wait_for 10 more_unframed_than "$menus"; then
+    import -window root "$artifacts/tray-keyboard-save-menu.png" 2>/dev/null
+    keys Up Return
+    made() { [ "$(palette_files)" -gt "$palettes_before" ]; }
+    wait_for 10 made || fail "New palette with this color… in the popover's save menu made no palette"
+    if ! wait_for 10 popover_closed; then
+      fail "the popover stayed open over the library window showing the palette it made"
+      keys Escape
+      wait_for 5 popover_closed
+    fi
+  else
+    fail "Space on the popover's save button opened no menu"
+  fi
 fi
 still_alive "the end"
 

@@ -179,9 +179,17 @@ void NoteSection::setNote(const QString& note, const QUuid& id) {
 }
 
 bool NoteSection::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_editor || event->type() != QEvent::KeyPress) return false;
+    if (watched != m_editor) return false;
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier || !*m_editing) return false;
+    // The editor's Escape comes before the window's (which sends an
+    // inspector called over the page away): claimed here, it arrives as a
+    // key press instead of going to that shortcut.
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
     if (m_note != m_noteAtOpen) {
         if (!askToDiscardTyping()) return true;
         m_note = m_noteAtOpen;

@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -242,6 +243,30 @@ TEST_F(SwatchInspectorTest, EscapeBacksOutOfTheNameAndTheNote) {
     QTest::keyClick(note->editorForTesting(), Qt::Key_Escape);
     EXPECT_FALSE(*note->editingForTesting());
     EXPECT_EQ(dialogs.alerts.size(), 2);
+}
+
+// Over the page the column holds an Escape shortcut that sends the inspector
+// away; the note editor's Escape comes first, as the name field's does, so
+// typing is asked about rather than left behind with the editor open.
+TEST_F(SwatchInspectorTest, TheNoteEditorsEscapeComesBeforeTheColumnsShortcut) {
+    SwatchInspector& inspector = open();
+    auto* sendAway = new QShortcut(QKeySequence(Qt::Key_Escape), window.get());
+    sendAway->setContext(Qt::WidgetWithChildrenShortcut);
+    QSignalSpy sentAway(sendAway, &QShortcut::activated);
+    ASSERT_TRUE(showActive());
+    NoteSection* note = inspector.noteSectionForTesting();
+    note->trailingButtonForTesting()->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return note->editorForTesting()->hasFocus(); }));
+    QTest::keyClicks(note->editorForTesting(), QStringLiteral("Draft"));
+    dialogs.nextButton = 0; // Discard
+    QTest::keyClick(note->editorForTesting(), Qt::Key_Escape);
+    ASSERT_EQ(dialogs.alerts.size(), 1);
+    EXPECT_FALSE(*note->editingForTesting());
+    EXPECT_EQ(stored(swatchID).note, QString());
+    EXPECT_EQ(sentAway.size(), 0);
+    // Closed, the editor claims no Escape: the next one is the column's.
+    QTest::keyClick(note->trailingButtonForTesting(), Qt::Key_Escape);
+    EXPECT_EQ(sentAway.size(), 1);
 }
 
 TEST_F(SwatchInspectorTest, VisitingTheColourFieldLeavesATranslucentP3SwatchAlone) {
