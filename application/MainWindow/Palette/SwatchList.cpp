@@ -36,9 +36,9 @@ std::optional<QList<SwatchTableGroup>> SwatchTableGroup::palette(const Palette& 
     QList<SwatchTableGroup> groups;
     const auto uuidText = [](const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); };
     if (!palette.swatches.isEmpty())
-        groups.append({uuidText(palette.id), std::nullopt, palette.swatches.toList()});
+        groups.append({uuidText(palette.id), std::nullopt, palette.swatches});
     for (const Palette& child : palette.children)
-        groups.append({uuidText(child.id), child.name, child.swatches.toList()});
+        groups.append({uuidText(child.id), child.name, child.swatches});
     return groups;
 }
 
@@ -265,7 +265,7 @@ SwatchList::~SwatchList() {
     m_apartCancel.set();
 }
 
-void SwatchList::setContent(const QList<Swatch>& swatches, bool showsNames,
+void SwatchList::setContent(const SwatchArray& swatches, bool showsNames,
                             const std::optional<QList<SwatchTableGroup>>& groups,
                             const SwatchSource& source) {
     m_swatches = swatches;
@@ -428,7 +428,7 @@ void SwatchList::rebuild() {
 }
 
 void SwatchList::startApart() {
-    QList<Swatch> inOrder = m_swatches;
+    SwatchArray inOrder = m_swatches;
     if (m_groups) {
         // Only the rows shown: deeper palettes' swatches have none.
         inOrder.clear();

@@ -36,7 +36,7 @@ class MainWindowModel;
 struct SwatchTableGroup {
     QString id;
     std::optional<QString> title; // none: the rows without a header
-    QList<Swatch> entries;
+    SwatchArray entries;
     bool operator==(const SwatchTableGroup&) const = default;
 
     // None for a palette without sub-palettes (a flat list); else its own
@@ -72,9 +72,9 @@ public:
     // `swatches` is everything the page shows, in page order: the context menu
     // and the current-colour update resolve ids against it, also for swatches
     // of deeper palettes that have no row.
-    void setContent(const QList<Swatch>& swatches, bool showsNames,
+    void setContent(const SwatchArray& swatches, bool showsNames,
                     const std::optional<QList<SwatchTableGroup>>& groups, const SwatchSource& source);
-    const QList<Swatch>& swatches() const { return m_swatches; }
+    const SwatchArray& swatches() const { return m_swatches; }
 
     // Fills the context menu for the swatches it applies to (page order);
     // the swatch selection menu unless set otherwise.
@@ -130,7 +130,7 @@ private:
 
     AppState& m_state;
     MainWindowModel& m_model;
-    QList<Swatch> m_swatches;
+    SwatchArray m_swatches;
     bool m_showsNames = true;
     SwatchSource m_source = SwatchSource::history();
     std::optional<QList<SwatchTableGroup>> m_groups;
