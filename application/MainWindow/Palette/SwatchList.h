@@ -119,6 +119,8 @@ private:
         qint32 textIndex = -1; // among the rows with text, for their apart
     };
 
+    // Row `row` (in range): made for a flat list, kept for a grouped one.
+    Row rowAt(int row) const;
     void rebuild();
     // The rows' texts are worked out again (the default format changed).
     void forgetTexts();
@@ -135,7 +137,7 @@ private:
     SwatchSource m_source = SwatchSource::history();
     std::optional<QList<SwatchTableGroup>> m_groups;
     SwatchRows* m_rowModel;
-    std::vector<Row> m_rows;
+    std::vector<Row> m_rows; // a grouped list's rows; none for a flat list
     mutable std::unordered_map<int, SwatchRowText> m_texts; // rows drawn or asked for so far
     QList<TextElision::Apart> m_aparts;                     // per row with text, once worked out
     CancelToken m_apartCancel;
