@@ -35,8 +35,7 @@ std::optional<QList<SwatchTableGroup>> SwatchTableGroup::palette(const Palette& 
     if (palette.children.isEmpty()) return std::nullopt;
     QList<SwatchTableGroup> groups;
     const auto uuidText = [](const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); };
-    if (!palette.swatches.isEmpty())
-        groups.append({uuidText(palette.id), std::nullopt, palette.swatches});
+    if (!palette.swatches.isEmpty()) groups.append({uuidText(palette.id), std::nullopt, palette.swatches});
     for (const Palette& child : palette.children)
         groups.append({uuidText(child.id), child.name, child.swatches});
     return groups;

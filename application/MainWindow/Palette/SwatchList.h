@@ -137,7 +137,7 @@ private:
     SwatchSource m_source = SwatchSource::history();
     std::optional<QList<SwatchTableGroup>> m_groups;
     SwatchRows* m_rowModel;
-    std::vector<Row> m_rows; // a grouped list's rows; none for a flat list
+    std::vector<Row> m_rows;                                // a grouped list's rows; none for a flat list
     mutable std::unordered_map<int, SwatchRowText> m_texts; // rows drawn or asked for so far
     QList<TextElision::Apart> m_aparts;                     // per row with text, once worked out
     CancelToken m_apartCancel;
