@@ -278,12 +278,6 @@ void PickerSession::updateColor() {
     m_loupe->tokenReadout = readout.token;
     m_loupe->tokenExact = readout.tokenExact;
     m_loupe->update();
-    if (qEnvironmentVariableIsSet("SEVR_DEBUG_SAMPLE")) {
-        const std::array<int, 3> bytes = encoded.bytes();
-        Log::info(QStringLiteral("updateColor hex=") + color->hex() + QStringLiteral(" primary=") +
-                  readout.primary +
-                  QStringLiteral(" srgb=(%1 %2 %3)").arg(bytes[0]).arg(bytes[1]).arg(bytes[2]));
-    }
 }
 
 void PickerSession::pick(bool keepPicking, bool token, const QString& source) {

@@ -1,8 +1,6 @@
 #include "ScreenSampler.h"
 
 #include "Foundation/Clock.h"
-#include "Foundation/Log.h"
-#include "Picker/PixelReader.h"
 #include "Platform/ColorBridging.h"
 
 #include <QScreen>
@@ -17,10 +15,6 @@ std::optional<SamplerScreen> qtScreenAt(const QPointF& point) {
     QScreen* screen = screenContaining(point);
     if (!screen) return std::nullopt;
     return SamplerScreen{screenID(screen), screen->geometry(), screen->devicePixelRatio()};
-}
-
-QString spaceName(CaptureColorSpace space) {
-    return space == CaptureColorSpace::sRGB ? QStringLiteral("sRGB") : QStringLiteral("displayP3");
 }
 
 } // namespace
@@ -124,13 +118,6 @@ ScreenSampler::Capture ScreenSampler::capture(const QPointF& point, int radius, 
     region.screen = screen->id;
     region.exact = std::move(exact);
 
-    if (qEnvironmentVariableIsSet("SEVR_DEBUG_SAMPLE")) {
-        QString raw = QStringLiteral("nil");
-        if (const auto c = PixelReader::rgb(region.image, region.center.x(), region.center.y()))
-            raw = QString::asprintf("%.4f %.4f %.4f", (*c)[0], (*c)[1], (*c)[2]);
-        Log::info(QStringLiteral("capture space=") + spaceName(space) + QStringLiteral(" requested=") +
-                  spaceName(space) + QStringLiteral(" raw=") + raw);
-    }
     return {std::move(region), std::nullopt};
 }
 

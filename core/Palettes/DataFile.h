@@ -69,6 +69,10 @@ public:
     std::optional<std::pair<quint64, quint64>> identity() const;
 
 private:
+    // The folder at `name` under the folder held by `parent` (AT_FDCWD for
+    // the working folder), known by `path`.
+    static Folder openAt(int parent, QString path, const QString& name);
+
     std::shared_ptr<const int> m_fd;
     QString m_path;
     int m_error = EBADF;

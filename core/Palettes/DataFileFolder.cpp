@@ -77,12 +77,13 @@ using namespace detail;
 
 // MARK: Folders
 
-Folder Folder::open(const QString& path) {
+Folder Folder::openAt(int parent, QString path, const QString& name) {
     Folder folder;
-    folder.m_path = path;
-    const int fd = ::open(native(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    folder.m_path = std::move(path);
+    const int fd =
+        parent == -1 ? -1 : ::openat(parent, native(name).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        folder.m_error = errno;
+        folder.m_error = parent == -1 ? EBADF : errno;
         return folder;
     }
     folder.m_fd = std::shared_ptr<const int>(new int(fd), [](const int* held) {
@@ -91,6 +92,10 @@ Folder Folder::open(const QString& path) {
     });
     folder.m_error = 0;
     return folder;
+}
+
+Folder Folder::open(const QString& path) {
+    return openAt(AT_FDCWD, path, path);
 }
 
 Folder Folder::byPath() {
@@ -102,21 +107,7 @@ Folder Folder::byPath() {
 
 Folder Folder::child(const QString& name) const {
     if (m_byPath) return open(name);
-    Folder folder;
-    folder.m_path = pathOf(name);
-    const int parent = handleOf(*this);
-    const int fd =
-        parent == -1 ? -1 : ::openat(parent, native(name).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        folder.m_error = errno;
-        return folder;
-    }
-    folder.m_fd = std::shared_ptr<const int>(new int(fd), [](const int* held) {
-        ::close(*held);
-        delete held;
-    });
-    folder.m_error = 0;
-    return folder;
+    return openAt(handleOf(*this), pathOf(name), name);
 }
 
 int Folder::fd() const {

@@ -88,6 +88,20 @@ std::optional<QString> interruptedDeleteOf(const QString& name,
     return saved;
 }
 
+// What a leftover's save mark says of it: ours to remove, another's to
+// keep, or nothing, and the folder's own judge decides.
+std::optional<bool> removableByMark(const Folder& folder, const QString& name, bool inOwnFolder) {
+    switch (markOf(folder, name, inOwnFolder)) {
+    case SaveMark::own:
+        return true;
+    case SaveMark::foreign:
+        return false;
+    case SaveMark::none:
+        break;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<quint64> takeUnsettledMark(const Folder& folder, const QString& name) {
@@ -155,14 +169,7 @@ QStringList removeStaleTemporaryFilesOfLinks(const Folder& folder,
         removed += removeTemporaryFiles(
             at.held, [&at](QStringView stem) { return at.byStem.contains(stem.toString()); },
             [&](const QString& name, const TemporaryName& parts) {
-                switch (markOf(at.held, name, false)) {
-                case SaveMark::own:
-                    return true;
-                case SaveMark::foreign:
-                    return false;
-                case SaveMark::none:
-                    break;
-                }
+                if (const auto byMark = removableByMark(at.held, name, false)) return *byMark;
                 const Linked linked = at.byStem.value(parts.stem);
                 return unmarked && unmarked(at.held, name, parts.mark, linked.target, linked.ours);
             });
@@ -182,14 +189,7 @@ QStringList removeStaleTemporaryFiles(const Folder& folder,
         struct stat info {};
         if (!lstatAt(folder, name, info)) return false;
         if (S_ISLNK(info.st_mode)) return true;
-        switch (markOf(folder, name, true)) {
-        case SaveMark::own:
-            return true;
-        case SaveMark::foreign:
-            return false;
-        case SaveMark::none:
-            break;
-        }
+        if (const auto byMark = removableByMark(folder, name, true)) return *byMark;
         return !unmarked || unmarked(folder, name, parts.mark, parts.stem, parts.stem);
     };
     if (!interruptedDelete) return removeTemporaryFiles(folder, isSavedName, mayRemove);

@@ -12,13 +12,7 @@ tessik="${1:?usage: app_library_replaced.sh <path of tessik>}"
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 begin_offscreen_bridge_check
 
-start_app_with_bridge
-wait_for 10 socket_ready || fail "the app does not listen for later launches"
-bridge POST /palettes '{"name": "Kept", "swatches": [{"hex": "#010203"}]}' >/dev/null || fail "no palette Kept"
-bridge POST /palettes '{"name": "Edited", "swatches": [{"hex": "#040506"}]}' >/dev/null || fail "no palette Edited"
-id="$(bridge GET /palettes | python3 -c 'import json,sys; print([p["id"] for p in json.load(sys.stdin) if p["name"] == "Edited"][0])')"
-both_written() { [ "$(palette_files)" = 2 ]; }
-wait_for 10 both_written || fail "the palettes were not written"
+kept_and_edited_written
 
 mv "$data" "$root/synced-data"
 mkdir -p "$data/palettes" # the sync client's

@@ -24,14 +24,9 @@ begin_synced_folder_check convert identify
 # inside it (between the buttons and the sections' border).
 pane_buttons() { # pane_buttons PNG
   python3 - "$1" <<'PY'
-import subprocess, sys
-png = sys.argv[1]
-w, h = (int(v) for v in subprocess.run(["identify", "-format", "%w %h", png], capture_output=True, text=True,
-                                       check=True).stdout.split())
-raw = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
-def px(x, y):
-    i = (y * w + x) * 3
-    return raw[i:i + 3]
+import sys
+from screenshot_pixels import load
+w, h, px = load(sys.argv[1])
 x, ref = w - 40, w - 26
 start = None
 for y in range(h + 1):

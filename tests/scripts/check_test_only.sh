@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # scripts/check-test-only passes when only the tests call a function named
 # ...ForTesting and the program merely declares and defines it, and fails,
-# naming file and line, once the program calls it.
+# naming file and line, once the program calls it; the other way, once a
+# function or signal the program declares is reached by the tests alone; and
+# once the program reads an environment variable that neither the user is
+# told of nor a test sets.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 work="$(mktemp -d)"
@@ -88,3 +91,17 @@ expect 1 "a function only the tests call is named" "Meter.h:4: only the tests re
 sed -i 's/emit levelChanged(1);/emit levelChanged(level());/' application/Views/Meter.cpp
 printf 'void spy() { Meter m; QSignalSpy s(&m, &Meter::levelChanged); }\n' >> tests/MeterTest.cpp
 expect 1 "a signal only the tests connect to is named" "only the tests connect to the signal levelChanged"
+
+# Switches read from the environment: the platform's, the user's (README.md)
+# and the tests' seams pass; one nobody tells of or sets is named.
+printf 'void more() { Meter m; m.level(); }\n' > tests/MeterTest.cpp
+printf 'Set TESSIK_HOME to move it.\n' > README.md
+printf 'qputenv("TESSIK_SEAM", "1");\n' > tests/SeamTest.cpp
+cat > application/Views/Switches.cpp <<'C'
+bool a() { return qEnvironmentVariableIsSet("XDG_SESSION_TYPE"); }
+QString b() { return qEnvironmentVariable("TESSIK_HOME"); }
+QString c() { return qEnvironmentVariable(QStringLiteral("TESSIK_SEAM")); }
+C
+expect 0 "the platform's, the user's and a test's variables pass"
+printf 'bool d() { return qEnvironmentVariableIsSet("TESSIK_DEBUG_DUMP"); }\n' >> application/Views/Switches.cpp
+expect 1 "a variable nobody tells of or sets is named" "Switches.cpp:4: the program reads the environment variable TESSIK_DEBUG_DUMP"

@@ -90,12 +90,10 @@ first_flag() {
   import -window root "$root/screen.png" 2>/dev/null || return 1
   local at
   at="$("$py" - "$root/screen.png" <<'PY'
-import subprocess, sys
+import sys
 import numpy
-size = subprocess.run(["identify", "-format", "%w %h", sys.argv[1]], capture_output=True, text=True, check=True)
-width, height = map(int, size.stdout.split())
-raw = subprocess.run(["convert", sys.argv[1], "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
-rgb = numpy.frombuffer(raw, dtype=numpy.uint8).reshape(height, width, 3).astype(int)
+from screenshot_pixels import array
+rgb = array(sys.argv[1])
 blue = (rgb[:, :, 0] < 30) & (rgb[:, :, 1] < 70) & (rgb[:, :, 2] > 130)
 red = (rgb[:, :, 0] > 200) & (rgb[:, :, 1] < 80) & (rgb[:, :, 2] < 90)
 # Blue with the flag's red a stripe further right (the hue slider has no red there).

@@ -273,14 +273,7 @@ TEST_F(BridgeTest, LibraryRoutesWaitForTheLibraryWhileItIsRead) {
     const QDateTime at = QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC);
     const Palette stored(QUuid::createUuid(), QStringLiteral("Stored"), QString(), {}, {}, at, at);
     store->save(stored);
-    bridge->library = nullptr;
-    library.reset();
-    Library::Services services;
-    services.clock = &clock;
-    services.flushTimer = std::make_unique<ManualDebounceTimer>(clock);
-    services.contentsFollow = true;
-    library = std::make_unique<Library>(*store, 200, std::move(services));
-    bridge->library = library.get();
+    openLibraryStillBeingRead();
 
     RawClient list(port());
     ASSERT_TRUE(list.send(requestBytes("GET", "/palettes", host())));
@@ -309,14 +302,7 @@ TEST_F(BridgeTest, LibraryRoutesWaitForTheLibraryWhileItIsRead) {
 // not dropped: the client could not tell whether it was carried out. It is
 // not carried out when the library comes in later.
 TEST_F(BridgeTest, ARequestHeldPastItsDeadlineIsAnswered503AndNotCarriedOut) {
-    bridge->library = nullptr;
-    library.reset();
-    Library::Services services;
-    services.clock = &clock;
-    services.flushTimer = std::make_unique<ManualDebounceTimer>(clock);
-    services.contentsFollow = true;
-    library = std::make_unique<Library>(*store, 200, std::move(services));
-    bridge->library = library.get();
+    openLibraryStillBeingRead();
     bridge->requestDeadline = 200;
 
     RawClient post(port());

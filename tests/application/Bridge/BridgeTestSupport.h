@@ -8,6 +8,7 @@
 #include "Foundation/Clock.h"
 #include "Foundation/DebounceTimer.h"
 #include "Foundation/ManualClock.h"
+#include "Foundation/ManualDebounceTimer.h"
 #include "Palettes/FileStore.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserDefaultsMemory.h"
@@ -210,6 +211,20 @@ protected:
         if (bridge) bridge->library = nullptr;
         library.reset();
         Library::Services services = testing::settledServices(clock, library);
+        library = std::make_unique<Library>(*store, 200, std::move(services));
+        if (bridge) bridge->library = library.get();
+        return *library;
+    }
+
+    // A new library over the folder whose contents are still being read, as
+    // at a start while the read-ahead runs: they come in by adoptForTesting.
+    Library& openLibraryStillBeingRead() {
+        if (bridge) bridge->library = nullptr;
+        library.reset();
+        Library::Services services;
+        services.clock = &clock;
+        services.flushTimer = std::make_unique<ManualDebounceTimer>(clock);
+        services.contentsFollow = true;
         library = std::make_unique<Library>(*store, 200, std::move(services));
         if (bridge) bridge->library = library.get();
         return *library;

@@ -7,6 +7,7 @@
 #include "Foundation/UserFileWrite.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserDefaultsStorage.h"
+#include "support/WriterRule.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,18 +18,12 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 
 namespace tessik {
 namespace {
 
-struct Writer {
-    QString path;
-    // Writes a version told by the text; why it was refused, when it says.
-    std::function<std::optional<QString>(const QString& text)> write;
-    // Whether the file holds the version told by the text.
-    std::function<bool(const QByteArray& bytes, const QString& text)> holds;
-};
+using testing::isFIFO;
+using Writer = testing::WriterUnderTest;
 
 struct Row {
     const char* name;
@@ -56,27 +51,6 @@ const Row rows[] = {
      }},
 };
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-mode_t modeOf(const QString& path) {
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
-}
-
-QByteArray attributeOf(const QString& path, const char* name) {
-    char value[64] = {};
-    const ssize_t n = ::getxattr(QFile::encodeName(path).constData(), name, value, sizeof value);
-    return n < 0 ? QByteArray() : QByteArray(value, n);
-}
-
-bool isFIFO(const QString& path) {
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
-}
-
 QStringList namesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
@@ -85,24 +59,7 @@ TEST(OneWriterRule, AReplacedFileKeepsItsModeAndUserAttributesAndALinkStaysALink
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         QTemporaryDir temp, synced;
-        const Writer writer = row.make(temp.path());
-        ASSERT_EQ(writer.write("first"), std::nullopt);
-        const QByteArray path = QFile::encodeName(writer.path);
-        ASSERT_EQ(::chmod(path.constData(), 0640), 0);
-        ASSERT_EQ(::setxattr(path.constData(), "user.sync.id", "a1", 2, 0), 0);
-        ASSERT_EQ(writer.write("second"), std::nullopt);
-        EXPECT_TRUE(writer.holds(readAll(writer.path), "second"));
-        EXPECT_EQ(modeOf(writer.path), mode_t(0640));
-        EXPECT_EQ(attributeOf(writer.path, "user.sync.id"), "a1");
-
-        const QString target = synced.filePath("moved");
-        ASSERT_TRUE(QFile::rename(writer.path, target));
-        ASSERT_TRUE(QFile::link(target, writer.path));
-        ASSERT_EQ(writer.write("third"), std::nullopt);
-        EXPECT_TRUE(QFileInfo(writer.path).isSymLink());
-        EXPECT_TRUE(writer.holds(readAll(target), "third"));
-        EXPECT_EQ(modeOf(target), mode_t(0640));
-        EXPECT_EQ(attributeOf(target, "user.sync.id"), "a1");
+        testing::expectReplacedFileKeepsItsModeAttributesAndLink(row.make(temp.path()), synced.path());
         EXPECT_EQ(namesIn(synced.path()), QStringList{"moved"});
     }
 }

@@ -20,6 +20,11 @@ const char* const notTokensOrPaletteTail = ". Its JSON is neither Design Tokens 
                                            "variables2json) nor a palette exported as Tessik "
                                            "JSON, so nothing was imported.";
 
+bool written(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 QString importFailure(Library& lib, const QString& path) {
     try {
         lib.importPaletteForTesting(path);
@@ -229,10 +234,7 @@ TEST_F(LibraryTest, ARefusedImportSaysWhyInWordsTheUserCanActOn) {
     };
     for (const auto& c : cases) {
         const QString path = files.filePath(QString::fromLatin1(c.file));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(c.bytes);
-        file.close();
+        ASSERT_TRUE(written(path, c.bytes));
         EXPECT_TRUE(importFailure(lib, path).startsWith(c.expected))
             << importFailure(lib, path).toStdString();
     }
@@ -256,10 +258,7 @@ TEST_F(LibraryTest, AStylesheetIsReadInTheEncodingItDeclares) {
     };
     for (const auto& c : cases) {
         const QString path = files.filePath(QString::fromLatin1(c.file));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(c.bytes);
-        file.close();
+        ASSERT_TRUE(written(path, c.bytes));
         const Palette imported = lib.importPaletteForTesting(path);
         ASSERT_EQ(imported.swatches.size(), 1) << c.file;
         EXPECT_EQ(imported.swatches[0].name, QStringLiteral("--cr\u00e8me")) << c.file;

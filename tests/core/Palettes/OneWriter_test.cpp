@@ -13,6 +13,7 @@
 #include "Palettes/LibraryIdentity.h"
 #include "support/FileSizeLimit.h"
 #include "support/FrozenFolder.h"
+#include "support/WriterRule.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +24,6 @@
 
 #include <memory>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace tessik;
@@ -101,21 +101,8 @@ const Row rows[] = {
      }},
 };
 
-mode_t modeOf(const QString& path) {
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
-}
-
-QByteArray attributeOf(const QString& path, const char* name) {
-    char value[64] = {};
-    const ssize_t n = ::getxattr(QFile::encodeName(path).constData(), name, value, sizeof value);
-    return n < 0 ? QByteArray() : QByteArray(value, n);
-}
-
-bool isFIFO(const QString& path) {
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
-}
+using tessik::testing::isFIFO;
+using tessik::testing::modeOf;
 
 void expectNoTemporaryFileIn(const QString& folder) {
     for (const QString& name : entriesOf(folder))
@@ -130,24 +117,10 @@ TEST(OneWriter, AReplacedFileKeepsItsModeAndUserAttributesAndALinkStaysALink) {
         ASSERT_EQ(writer.write("first"), std::nullopt);
         EXPECT_EQ(modeOf(writer.path), mode_t(0600)); // a new file is the user's alone
 
-        // A sync client's id on the file, and rights the user gave it.
-        const QByteArray path = QFile::encodeName(writer.path);
-        ASSERT_EQ(::chmod(path.constData(), 0640), 0);
-        ASSERT_EQ(::setxattr(path.constData(), "user.sync.id", "a1", 2, 0), 0);
-        ASSERT_EQ(writer.write("second"), std::nullopt);
-        EXPECT_EQ(readAllOf(writer.path), writer.bytes("second"));
-        EXPECT_EQ(modeOf(writer.path), mode_t(0640));
-        EXPECT_EQ(attributeOf(writer.path, "user.sync.id"), "a1");
-
-        // Moved into a synced folder and linked: the file it names is replaced, with its mode.
-        const QString target = synced.filePath("moved.json");
-        ASSERT_TRUE(QFile::rename(writer.path, target));
-        ASSERT_TRUE(QFile::link(target, writer.path));
-        ASSERT_EQ(writer.write("third"), std::nullopt);
-        EXPECT_TRUE(QFileInfo(writer.path).isSymLink());
-        EXPECT_EQ(readAllOf(target), writer.bytes("third"));
-        EXPECT_EQ(modeOf(target), mode_t(0640));
-        EXPECT_EQ(attributeOf(target, "user.sync.id"), "a1");
+        tessik::testing::expectReplacedFileKeepsItsModeAttributesAndLink(
+            {writer.path, writer.write,
+             [&](const QByteArray& bytes, const QString& text) { return bytes == writer.bytes(text); }},
+            synced.path());
         expectNoTemporaryFileIn(synced.path());
         expectNoTemporaryFileIn(QFileInfo(writer.path).path());
     }

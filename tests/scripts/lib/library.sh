@@ -73,11 +73,9 @@ synced_palette_gone() {
   mv "$file" "$target" && ln -s "$target" "$file"
   mv "$target" "$root/away/brand.json"
 }
-# The data folder moved away while the app runs (a user moving it into a
-# synced folder): the app with its bridge, the palettes "Kept" and "Edited"
-# written, then the folder moved to $root/moved and the move told. Sets
-# `id` (Edited's) and `moved`.
-library_moved_away() {
+# The app with its bridge and the palettes "Kept" and "Edited" written.
+# Sets `id` (Edited's).
+kept_and_edited_written() {
   start_app_with_bridge
   wait_for 10 socket_ready || fail "the app does not listen for later launches"
   bridge POST /palettes '{"name": "Kept", "swatches": [{"hex": "#010203"}]}' >/dev/null || fail "no palette Kept"
@@ -85,6 +83,12 @@ library_moved_away() {
   id="$(bridge GET /palettes | python3 -c 'import json,sys; print([p["id"] for p in json.load(sys.stdin) if p["name"] == "Edited"][0])')"
   both_written() { [ "$(palette_files)" = 2 ]; }
   wait_for 10 both_written || fail "the palettes were not written"
+}
+# The data folder moved away while the app runs (a user moving it into a
+# synced folder): Kept and Edited written (kept_and_edited_written), then
+# the folder moved to $root/moved and the move told. Sets `id` and `moved`.
+library_moved_away() {
+  kept_and_edited_written
   moved="$root/moved"
   mv "$data" "$moved"
   told_moved() { grep -qF "told the user that the library folder left its place" "$root/app.log"; }

@@ -48,14 +48,9 @@ PY
 # scroll bar.
 row_controls() { # row_controls PNG
   python3 - "$1" <<'PY'
-import subprocess, sys
-png = sys.argv[1]
-w, h = (int(v) for v in subprocess.run(["identify", "-format", "%w %h", png], capture_output=True, text=True,
-                                       check=True).stdout.split())
-raw = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
-def px(x, y):
-    i = (y * w + x) * 3
-    return raw[i:i + 3]
+import sys
+from screenshot_pixels import load
+w, h, px = load(sys.argv[1])
 def differ(a, b):
     return sum(abs(a[i] - b[i]) for i in range(3)) > 24
 # The section boxes' right border: the leftmost column near the right edge that
