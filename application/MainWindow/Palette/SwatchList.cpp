@@ -240,6 +240,9 @@ SwatchList::SwatchList(AppState& state, MainWindowModel& model, QWidget* parent)
     viewport()->setAcceptDrops(true);
     setModel(m_rowModel);
     setUniformItemSizes(true);
+    // Scrolled by the pixel: by the item, every layout lists where each of
+    // 200,000 rows starts once more to count a page's steps.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setItemDelegate(new RowDelegate(*this, state));
     setContextMenuPolicy(Qt::CustomContextMenu);
     fillContextMenu = [this](QMenu& menu, const QList<Swatch>& targets) {
