@@ -1,6 +1,7 @@
 #include "Extract/ExtractSheet.h"
 
 #include "Extract/CameraPanel.h"
+#include "Extract/PictureDecoder.h"
 #include "Extract/ResultTile.h"
 #include "Platform/X11ClipboardRead.h"
 #include "State/AppState.h"
@@ -245,7 +246,11 @@ void ExtractSheet::paste() {
     // on the pool thread that decodes it. Files and our own pictures are at hand.
     if (!clipboard->ownsClipboard() && X11ClipboardRead::available() && !data->hasUrls()) {
         if (const auto format = encodedImageFormat(*data)) {
-            m_model->pasteFetched([format = *format] { return X11ClipboardRead::read(format); });
+            // No more than a picture file may hold: an owner could send
+            // increments for the whole time allowed.
+            m_model->pasteFetched([format = *format](const std::function<bool()>& cancelled) {
+                return X11ClipboardRead::read(format, PictureDecoder::maxFileBytes, cancelled);
+            });
             return;
         }
     }

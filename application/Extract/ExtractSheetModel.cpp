@@ -549,11 +549,11 @@ bool ExtractSheetModel::paste(const QMimeData* data) {
     return take(data, QStringLiteral("Pasted image"));
 }
 
-void ExtractSheetModel::pasteFetched(std::function<std::optional<QByteArray>()> fetch) {
+void ExtractSheetModel::pasteFetched(Fetch fetch) {
     setSource(Source::image);
     loadPicture(
         [fetch = std::move(fetch)](const std::function<bool()>& cancelled) {
-            const auto bytes = fetch();
+            const auto bytes = fetch(cancelled);
             return bytes && !cancelled() ? decodeBytes(*bytes, cancelled) : DecodedPicture();
         },
         QStringLiteral("Pasted image"));

@@ -129,8 +129,10 @@ public:
     // name is called a pasted one.
     bool paste(const QMimeData* data);
     // A paste whose encoded picture is still to be fetched (from another
-    // program's clipboard): `fetch` runs on the pool thread before the decode.
-    void pasteFetched(std::function<std::optional<QByteArray>()> fetch);
+    // program's clipboard): `fetch` runs on the pool thread before the decode,
+    // and stops once its argument says so (the sheet's end, a newer picture).
+    using Fetch = std::function<std::optional<QByteArray>(const std::function<bool()>& cancelled)>;
+    void pasteFetched(Fetch fetch);
     // Ends the sheet without saving: running work is abandoned.
     void cancel();
 

@@ -1,9 +1,9 @@
 #include "Extract/PictureDecoder.h"
 
 #include "Extract/ImagePixels.h"
+#include "Palettes/DataFile.h"
 
 #include <QColorSpace>
-#include <QFile>
 #include <QImageReader>
 #include <QLocale>
 #include <QStringList>
@@ -193,10 +193,15 @@ DecodedPicture read(QIODevice* device, int maxSide, const std::function<bool()>&
 }
 
 DecodedPicture read(const QString& path, int maxSide, const std::function<bool()>& cancelled) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    if (file.size() > maxFileBytes) return {{}, fileTooLarge()};
-    return read(&file, maxSide, cancelled);
+    // A path dropped or chosen may name a FIFO, a device, a socket or a
+    // folder: opening a FIFO blocks until a writer comes, and a read of one
+    // or of a device waits for bytes, both past any cancel, holding a worker
+    // of the pool for good. Only a regular file is read, checked on the
+    // descriptor opened without blocking.
+    const DataFile::ReadResult file = DataFile::read(path, maxFileBytes, cancelled);
+    if (file.tooLarge) return {{}, fileTooLarge()};
+    if (!file.bytes) return {};
+    return decode(*file.bytes, maxSide, cancelled);
 }
 
 } // namespace tessik::PictureDecoder

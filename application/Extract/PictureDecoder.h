@@ -75,6 +75,8 @@ DecodedPicture decode(const QByteArray& bytes, int maxSide, const std::function<
 
 // Reads the device whole (bounded, stopping once cancelled), then decodes.
 DecodedPicture read(QIODevice* device, int maxSide, const std::function<bool()>& cancelled = {});
+// The same for the file at the path, which must be a regular file: a FIFO,
+// a device, a socket or a folder there reads as nothing, at once.
 DecodedPicture read(const QString& path, int maxSide, const std::function<bool()>& cancelled = {});
 
 } // namespace PictureDecoder

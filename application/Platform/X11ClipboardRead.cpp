@@ -31,35 +31,49 @@ public:
     Display* display() const { return m_display; }
     Window window() const { return m_window; }
 
-    // The next event of `type` for this window, or false past the deadline.
-    bool next(int type, XEvent& event, const QDeadlineTimer& deadline) {
+    // The next event of `type` for this window, or false past the deadline
+    // or once `cancelled` says so.
+    bool next(int type, XEvent& event, const QDeadlineTimer& deadline,
+              const std::function<bool()>& cancelled) {
         for (;;) {
             while (XPending(m_display) > 0) {
                 XNextEvent(m_display, &event);
                 if (event.type == type && event.xany.window == m_window) return true;
             }
+            if (cancelled && cancelled()) return false;
             const qint64 left = deadline.remainingTime();
             if (left == 0) return false;
+            // In tenths of a second, so a cancel is heard while an owner stalls.
             pollfd wait{ConnectionNumber(m_display), POLLIN, 0};
-            if (::poll(&wait, 1, int(qMin<qint64>(left < 0 ? 1000 : left, 1000))) < 0 && errno != EINTR)
+            if (::poll(&wait, 1, int(qMin<qint64>(left < 0 ? 100 : left, 100))) < 0 && errno != EINTR)
                 return false;
         }
     }
 
-    // Takes the whole property off the window.
-    bool take(Atom property, Atom& type, QByteArray& bytes) {
+    // Takes the whole property off the window; false when it could not, or
+    // when it would make `bytes` longer than `maxBytes`.
+    bool take(Atom property, Atom& type, QByteArray& bytes, qint64 maxBytes) {
         unsigned char* data = nullptr;
         int format = 0;
         unsigned long items = 0, after = 0;
-        if (XGetWindowProperty(m_display, m_window, property, 0, LONG_MAX / 4, True, AnyPropertyType, &type,
-                               &format, &items, &after, &data) != Success)
+        // Asked for one 32-bit unit past what may still come, so a property
+        // longer than that tells by what is left after it. The request
+        // carries the count in 32 bits.
+        const qint64 room = qMax<qint64>(0, maxBytes - bytes.size());
+        const long units = long(qMin<qint64>(room / 4 + 1, 0x7fffffff));
+        if (XGetWindowProperty(m_display, m_window, property, 0, units, True, AnyPropertyType, &type, &format,
+                               &items, &after, &data) != Success)
             return false;
+        bool taken = after == 0;
         if (data) {
             // Items of format 32 come as longs; everything read here is bytes.
-            if (format == 8) bytes.append(reinterpret_cast<const char*>(data), qsizetype(items));
+            if (format == 8) {
+                taken = taken && qint64(items) <= room;
+                if (taken) bytes.append(reinterpret_cast<const char*>(data), qsizetype(items));
+            }
             XFree(data);
         }
-        return true;
+        return taken;
     }
 
 private:
@@ -73,7 +87,8 @@ bool available() {
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
-std::optional<QByteArray> read(const QString& mimeType, int timeoutMilliseconds) {
+std::optional<QByteArray> read(const QString& mimeType, qint64 maxBytes,
+                               const std::function<bool()>& cancelled, int timeoutMilliseconds) {
     Connection connection;
     Display* display = connection.display();
     if (!display) return std::nullopt;
@@ -85,21 +100,21 @@ std::optional<QByteArray> read(const QString& mimeType, int timeoutMilliseconds)
     XConvertSelection(display, clipboard, target, property, connection.window(), CurrentTime);
     XFlush(display);
     XEvent event;
-    if (!connection.next(SelectionNotify, event, deadline) || event.xselection.property == None)
+    if (!connection.next(SelectionNotify, event, deadline, cancelled) || event.xselection.property == None)
         return std::nullopt;
     Atom type = None;
     QByteArray bytes;
-    if (!connection.take(property, type, bytes)) return std::nullopt;
+    if (!connection.take(property, type, bytes, maxBytes)) return std::nullopt;
     if (type != incremental) return bytes;
     // Large contents come in pieces: each time the property is taken off,
     // the owner puts the next one there; an empty piece ends them.
     bytes.clear();
     XFlush(display);
     for (;;) {
-        if (!connection.next(PropertyNotify, event, deadline)) return std::nullopt;
+        if (!connection.next(PropertyNotify, event, deadline, cancelled)) return std::nullopt;
         if (event.xproperty.atom != property || event.xproperty.state != PropertyNewValue) continue;
         const qsizetype before = bytes.size();
-        if (!connection.take(property, type, bytes)) return std::nullopt;
+        if (!connection.take(property, type, bytes, maxBytes)) return std::nullopt;
         XFlush(display);
         if (bytes.size() == before) return bytes;
     }

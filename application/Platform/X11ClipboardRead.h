@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace tessik::X11ClipboardRead {
@@ -17,8 +18,11 @@ bool available();
 
 // The clipboard's content as `mimeType` (the X target of the same name),
 // with large contents taken in increments; none when nothing answers within
-// `timeoutMilliseconds`, the owner refuses the format, or there is no
-// display. Blocks; any thread.
-std::optional<QByteArray> read(const QString& mimeType, int timeoutMilliseconds = 10000);
+// `timeoutMilliseconds`, the owner refuses the format, there is no display,
+// the content grows past `maxBytes` (an owner may send increments for as
+// long as the time lasts), or `cancelled` says so: it is asked at least
+// every tenth of a second while the owner is waited for. Blocks; any thread.
+std::optional<QByteArray> read(const QString& mimeType, qint64 maxBytes,
+                               const std::function<bool()>& cancelled = {}, int timeoutMilliseconds = 10000);
 
 } // namespace tessik::X11ClipboardRead

@@ -152,7 +152,14 @@ Library::ImportReading Library::readImport(const QString& path, ReadAs as,
     std::optional<QString> text;
     {
         // The bytes go once decoded: for a large file they are as much again.
-        const auto bytes = DataFile::read(reading.path).bytes;
+        // A cancel is heard within the read too: a large file on a slow disk
+        // or share takes long to arrive.
+        const DataFile::ReadResult file = DataFile::read(reading.path, DataFile::maximumSize, stop);
+        if (file.stopped) {
+            reading.stopped = true;
+            return reading;
+        }
+        const auto& bytes = file.bytes;
         if (!bytes) return fail(ImportError::Kind::unreadable);
         if (stopped()) return reading;
         ImportText::Decoded decoded = ImportText::decode(*bytes, info.suffix());

@@ -286,6 +286,21 @@ QString keyOf(const FileStore& store) {
 }
 const QLatin1String fallbackPrefix("recovery-");
 const QLatin1String fallbackSuffix(".json");
+
+// Removes what writes killed half-way (a crash, a power cut) left beside
+// the files of `folder` whose names begin with `prefix` and end with
+// `suffix`: "<name>.tessik-save-XXXXXX…", which no launch reads, and which
+// nothing else would ever remove there. One a write under way holds locked
+// (another library's run sharing the folder) stays.
+void sweepLeftovers(const QString& folder, QLatin1String prefix, QLatin1String suffix) {
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
+    const QStringList removed = DataFile::removeStaleTemporaryFiles(
+        DataFile::Folder::open(folder),
+        [prefix, suffix](QStringView name) { return name.startsWith(prefix) && name.endsWith(suffix); });
+    for (const QString& file : removed)
+        Log::info(QStringLiteral("Removed the temporary file ") + file +
+                  QStringLiteral(" of an interrupted save"));
+}
 } // namespace
 
 QString LibraryRecovery::fallbackPath() const {
@@ -527,6 +542,10 @@ std::optional<QString> LibraryRecovery::restore() {
     QStringList what;
     QStringList copies;
     Versions recovered;
+    // The data folder's own leftovers go with the store's sweep; these
+    // folders have none of their own.
+    sweepLeftovers(fallbackFolder, fallbackPrefix, fallbackSuffix);
+    sweepLeftovers(markerFolder, QLatin1String("unsaved-lost-"), QLatin1String(".txt"));
     restoring = true;
     for (const QString& source : sources()) {
         // Through the folder the store holds, as the file is removed once restored.

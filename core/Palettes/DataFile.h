@@ -99,12 +99,17 @@ struct ReadResult {
     bool missing = false;            // nothing at the path (a dangling link included)
     QString problem;                 // why it could not be read, for a log line
     Stamp stamp;                     // of the file read, taken on the open descriptor
+    bool tooLarge = false;           // over the limit, or grown past it while read
+    bool stopped = false;            // `stopped` said so before the end
 };
 
 // The whole file, when it is a regular file (after following links) of at
-// most `limit` bytes. Opening never blocks.
-ReadResult read(const QString& path, qint64 limit = maximumSize);
-ReadResult read(const Folder& folder, const QString& name, qint64 limit = maximumSize);
+// most `limit` bytes. Opening never blocks. `stopped`, when given, is asked
+// between pieces of the read: a slow file (a share, a disk spun down) read
+// for work that was cancelled ends there.
+ReadResult read(const QString& path, qint64 limit = maximumSize, const std::function<bool()>& stopped = {});
+ReadResult read(const Folder& folder, const QString& name, qint64 limit = maximumSize,
+                const std::function<bool()>& stopped = {});
 
 // Something is at the path, whatever it is (a dangling link or a loop included).
 bool occupied(const QString& path);

@@ -206,7 +206,8 @@ QStringList entries(const Folder& folder) {
     return names;
 }
 
-ReadResult read(const Folder& folder, const QString& name, qint64 limit) {
+ReadResult read(const Folder& folder, const QString& name, qint64 limit,
+                const std::function<bool()>& stopped) {
     ReadResult result;
     const int fd = openAt(folder, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
@@ -230,13 +231,21 @@ ReadResult read(const Folder& folder, const QString& name, qint64 limit) {
     result.stamp = Stamp::of(info);
     if (info.st_size > limit) {
         result.problem = QStringLiteral("larger than %1 bytes").arg(limit);
+        result.tooLarge = true;
         ::close(fd);
         return result;
     }
     QByteArray bytes;
     bytes.reserve(qsizetype(info.st_size));
     char buffer[65536];
-    for (;;) {
+    for (qint64 pieces = 0;; ++pieces) {
+        // Every 16 pieces (1 MiB): the ask costs next to nothing beside that.
+        if (stopped && pieces % 16 == 0 && stopped()) {
+            result.problem = QStringLiteral("stopped");
+            result.stopped = true;
+            ::close(fd);
+            return result;
+        }
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -248,6 +257,7 @@ ReadResult read(const Folder& folder, const QString& name, qint64 limit) {
         // The file may grow while it is read.
         if (bytes.size() + n > limit) {
             result.problem = QStringLiteral("larger than %1 bytes").arg(limit);
+            result.tooLarge = true;
             ::close(fd);
             return result;
         }
@@ -258,8 +268,8 @@ ReadResult read(const Folder& folder, const QString& name, qint64 limit) {
     return result;
 }
 
-ReadResult read(const QString& path, qint64 limit) {
-    return read(Folder::byPath(), path, limit);
+ReadResult read(const QString& path, qint64 limit, const std::function<bool()>& stopped) {
+    return read(Folder::byPath(), path, limit, stopped);
 }
 
 // MARK: Aside

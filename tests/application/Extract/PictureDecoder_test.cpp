@@ -4,16 +4,24 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
 #include <future>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <map>
 #include <optional>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
+#include <unistd.h>
 
 namespace tessik {
 namespace {
@@ -168,6 +176,70 @@ TEST(PictureDecoderTest, AFileOverTheBoundIsRefusedUnread) {
     const DecodedPicture picture = PictureDecoder::read(file.fileName(), 768);
     EXPECT_TRUE(picture.image.isNull());
     EXPECT_EQ(picture.refusal, PictureDecoder::fileTooLarge());
+}
+
+// A path dropped on the sheet or chosen in its panel that names no regular
+// file reads as nothing, at once: a FIFO without a writer (its open would
+// wait for one), a device that never ends, a socket, a folder. Each is read
+// on a thread of its own, as the sheet reads on its pool, with a ceiling a
+// loaded machine keeps; a read still waiting then is let go by opening the
+// FIFO's other end.
+TEST(PictureDecoderTest, APathThatIsNoRegularFileReadsAsNothingAtOnce) {
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QByteArray fifo = QFile::encodeName(temp.filePath("picture.png"));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    const QByteArray socketPath = QFile::encodeName(temp.filePath("picture.sock"));
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listening, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(size_t(socketPath.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listening, 1), 0);
+    const struct {
+        const char* what;
+        QString path;
+    } cases[] = {
+        {"a FIFO", QFile::decodeName(fifo)},
+        {"a device", QStringLiteral("/dev/zero")},
+        {"a socket", QFile::decodeName(socketPath)},
+        {"a folder", temp.path()},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        auto done = std::make_shared<std::promise<DecodedPicture>>();
+        std::future<DecodedPicture> returned = done->get_future();
+        std::thread([path = each.path, done] {
+            done->set_value(PictureDecoder::read(path, 768, [] { return false; }));
+        }).detach();
+        if (returned.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << "the read waits on what is at the path";
+            const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) ::close(writer);
+            returned.wait();
+            continue;
+        }
+        const DecodedPicture picture = returned.get();
+        EXPECT_TRUE(picture.image.isNull());
+        EXPECT_TRUE(picture.refusal.isEmpty()) << picture.refusal.toStdString();
+    }
+    ::close(listening);
+}
+
+// A cancel is heard while the file itself is read, not only once its bytes
+// are decoded: a picture on a slow share takes long to arrive.
+TEST(PictureDecoderTest, ACancelEndsTheReadOfTheFile) {
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    ASSERT_GT(file.write(extracttest::transparentPNG(64)), 0);
+    ASSERT_TRUE(file.resize(PictureDecoder::maxFileBytes)); // sparse: it takes no room
+    int asked = 0;
+    const DecodedPicture picture = PictureDecoder::read(file.fileName(), 768, [&] { return ++asked > 1; });
+    EXPECT_TRUE(picture.image.isNull());
+    EXPECT_TRUE(picture.refusal.isEmpty());
+    EXPECT_EQ(asked, 2) << "the read went on after the cancel";
 }
 
 } // namespace

@@ -125,3 +125,32 @@ TEST_F(LibraryRecoveryTest, NothingToKeepLeavesNoFileAndAnUnreadableOneIsKeptAsi
     EXPECT_FALSE(DataFile::occupied(recovery.path()));
     EXPECT_EQ(lib.palettes().size(), 1);
 }
+
+// A write of a recovery file or of the note of what a forced quit lost that
+// was killed half-way leaves its temporary file beside the preferences (or
+// in the state folder), where no sweep of the data folder looks: the next
+// launch removes it without reading it, and leaves the user's own files.
+TEST_F(LibraryRecoveryTest, WhatAWriteKilledHalfWayLeftBesideThePreferencesGoesUnread) {
+    QTemporaryDir state;
+    Library& lib = open();
+    lib.addPalette("Saved");
+    lib.flush();
+    LibraryRecovery recovery(lib, preferences.path(), state.path());
+    const auto put = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    const QString halfKept = recovery.fallbackPath() + QLatin1String(DataFile::temporaryInfix) + "a1b2c3";
+    const QString halfNote = recovery.markerPath() + QLatin1String(DataFile::temporaryInfix) + "d4e5f6";
+    const QString users = preferences.filePath("recovery-notes.json.bak");
+    put(halfKept, "{\"palettes\": [");
+    put(halfNote, "{\"text\": \"Tessik could");
+    put(users, "mine");
+    recovery.restoreAndTell(notices);
+    EXPECT_TRUE(notices.shown.isEmpty());
+    EXPECT_FALSE(DataFile::occupied(halfKept));
+    EXPECT_FALSE(DataFile::occupied(halfNote));
+    EXPECT_TRUE(DataFile::occupied(users));
+    EXPECT_EQ(lib.palettes().size(), 1);
+}
