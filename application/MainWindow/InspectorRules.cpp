@@ -44,8 +44,10 @@ Content content(const std::optional<MainWindowRoute>& route, const QSet<QUuid>& 
     if (route && route->kind == MainWindowRoute::Kind::palette) {
         const auto palette = library.palette(route->paletteID);
         QList<Swatch> shown;
-        if (palette)
-            for (const Swatch& swatch : palette->allSwatches())
+        // Read in place: the page may hold 200,000 colours, and nothing
+        // selected needs no look at them.
+        if (palette && !selection.isEmpty())
+            for (const Swatch& swatch : palette->sharedSwatches())
                 if (selection.contains(swatch.id)) shown.append(swatch);
         if (shown.size() >= 2) {
             result.kind = Content::Kind::multiSelection;

@@ -174,6 +174,10 @@ void AppState::importPalettesFromPanel() {
 }
 
 void AppState::importPalettes(const QStringList& paths) {
+    // The sound that ends an import is made ready while its files are read,
+    // in a turn of its own: the first one loads the sound module and packs,
+    // which the turn that takes a large palette in and shows it cannot spare.
+    if (m_settings.playSound()) QTimer::singleShot(0, this, [] { Sounds::shared(); });
     m_imports->setRunner(runOffMainThread);
     m_imports->add(paths, [this](QList<Library::ImportReading> readings) {
         std::optional<QUuid> lastImported;

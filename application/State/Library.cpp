@@ -313,8 +313,14 @@ QString Library::subPaletteDepthMessage() {
 void Library::insert(const Palette& given, const QString& undoName) {
     if (deferredUntilLoaded([=, this] { insert(given, undoName); })) return;
     // Every import, the bridge, extraction and a paste arrive here.
-    Palette palette = inCreationOrder(given);
+    Palette palette = given;
     NameBound::bound(palette);
+    insertHeld(std::move(palette), undoName);
+}
+
+void Library::insertHeld(Palette palette, const QString& undoName) {
+    if (deferredUntilLoaded([=, this] { insertHeld(palette, undoName); })) return;
+    palette = inCreationOrder(std::move(palette));
     if (palette.levels() > maximumPaletteDepth) {
         Log::error(QStringLiteral("Refused to add palette ") + idText(palette.id) + QStringLiteral(": ") +
                    subPaletteDepthMessage());

@@ -444,6 +444,10 @@ private:
     // samePalette() for each of two lists, in order.
     static bool samePalettes(const QList<Palette>& a, const QList<Palette>& b);
     void insertSwatch(const Swatch& swatch, const QUuid& to);
+    // insert() for a palette whose names and notes are already held to
+    // NameBound's rule (an import bounds them while it is read, off the main
+    // thread): a look at each of 200,000 notes would hold the main thread.
+    void insertHeld(Palette palette, const QString& undoName);
     Palette addPalette(const QString& name, const std::optional<QUuid>& parent, const QUuid& id,
                        const QDateTime& at);
 

@@ -183,7 +183,10 @@ Library::ImportReading Library::readImport(const QString& path, ReadAs as,
         if (own.shape == PaletteJSONImport::Shape::damaged) return fail(ImportError::Kind::damagedPalette);
         if (own.palette) {
             reading.ownPalette = true;
+            // Held here, off the main thread, as adoptImport() takes it in
+            // without another look.
             reading.cuts = own.cuts;
+            reading.cuts += NameBound::bound(*own.palette);
             return measured(std::move(*own.palette));
         }
         if (stopped()) return reading;
@@ -244,8 +247,10 @@ Palette Library::adoptImport(ImportReading reading, QString* leftOut, NameBound:
     if (reading.ownPalette) palette.createdAt = palette.updatedAt = now();
     palette = inCreationOrder(std::move(palette));
     palette.name = uniquePaletteName(palette.name);
+    // The rest of it was held to the rule as it was read.
+    NameBound::bound(palette.name);
     if (!fitsInAFile(fileStore, reading, palette)) throw ImportError(ImportError::Kind::tooLarge, fileName);
-    insert(palette, QStringLiteral("Import Palette"));
+    insertHeld(palette, QStringLiteral("Import Palette"));
     if (leftOut && !reading.ownPalette) *leftOut = reading.leftOut;
     if (cuts) *cuts = reading.cuts;
     return palette;

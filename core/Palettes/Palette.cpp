@@ -296,6 +296,13 @@ QList<Swatch> Palette::allSwatches() const {
     return result;
 }
 
+SwatchArray Palette::sharedSwatches() const {
+    SwatchArray result = swatches;
+    for (const Palette& child : children)
+        result.append(child.sharedSwatches());
+    return result;
+}
+
 void Palette::forEachSwatch(const std::function<void(const Swatch&)>& visit) const {
     for (const Swatch& s : swatches)
         visit(s);

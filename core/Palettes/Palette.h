@@ -81,6 +81,10 @@ struct Palette {
     // this run gave before. Safe from any thread.
     static qint64 nextCreatedOrder(const QDateTime& at);
     QList<Swatch> allSwatches() const;
+    // The same swatches in the same order, sharing this palette's storage:
+    // as long as the palettes' chunks, not their swatches, so a page of
+    // 200,000 colours takes its list without copying one.
+    SwatchArray sharedSwatches() const;
     qsizetype totalCount() const;
     std::optional<Palette> find(const QUuid& id) const;
     bool update(const QUuid& id, const std::function<void(Palette&)>& change);

@@ -161,6 +161,13 @@ void SwatchArray::insert(qsizetype i, const Swatch& swatch) {
     recountFrom(place.chunk);
 }
 
+void SwatchArray::append(const SwatchArray& more) {
+    if (more.isEmpty()) return;
+    const qsizetype from = chunks.size();
+    chunks.append(more.chunks);
+    recountFrom(from);
+}
+
 void SwatchArray::removeAt(qsizetype i) {
     Q_ASSERT_X(i >= 0 && i < size(), "SwatchArray::removeAt", "index out of range");
     const Place place = locate(i);

@@ -125,6 +125,8 @@ public:
 
     void append(const Swatch& swatch);
     void append(Swatch&& swatch);
+    // Appends every swatch of `more`, sharing its chunks rather than copying them.
+    void append(const SwatchArray& more);
     // `i` in 0...size().
     void insert(qsizetype i, const Swatch& swatch);
     // `i` in range.

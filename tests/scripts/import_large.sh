@@ -6,8 +6,10 @@
 #   so the program answers /ping throughout: the worst wait for an answer,
 #   from just before the request is sent to the kernel's stamp of the
 #   answer's arrival (so the checker's own turns on a busy machine do not
-#   count), is at most 200 ms; the progress line says what is read (its
-#   screenshot is kept) and the palette reaches the disk;
+#   count, nor requests under way while the checker takes a screenshot:
+#   that holds the display, which the program waits on), is at most 200 ms;
+#   the progress line says what is read (its screenshot is kept) and the
+#   palette reaches the disk;
 # - the same import again, cancelled by Escape on its progress line while
 #   the file is read: the library (on disk and as the bridge lists it) is as
 #   it was before, and stays so;
@@ -56,11 +58,14 @@ echo "import file: $(du -m "$large" | cut -f1) MB, $count colours"
 # worst wait (ms), the count and the failures to $root/waits when
 # $root/stop-watching appears. The wait of a request runs from just before
 # it is sent to the kernel's arrival stamp of the answer's first bytes.
+# Requests under way while the checker took a screenshot (the spans in
+# $root/shooting, from shot) are left out of the worst.
 start_watcher() {
-  rm -f "$root/stop-watching" "$root/waits"
-  python3 - "$TESSIK_BRIDGE_PORT" "$root/stop-watching" "$root/waits" <<'PY' &
+  rm -f "$root/stop-watching" "$root/waits" "$root/shooting"
+  python3 - "$TESSIK_BRIDGE_PORT" "$root/stop-watching" "$root/waits" "$root/shooting" <<'PY' &
 import os, selectors, socket, struct, sys, time
-port, stop, out = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+port, stop, out, shooting = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
+waits = []  # (sent, first) of each answered request
 SO_TIMESTAMPNS = getattr(socket, "SO_TIMESTAMPNS", 35)
 request = b"GET /ping HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nConnection: close\r\n\r\n" % port
 sel = selectors.DefaultSelector()
@@ -103,7 +108,7 @@ while not os.path.exists(stop):
         s.close()
         count += 1
         if state["first"] is not None and b" 200 " in state["data"].split(b"\r\n", 1)[0]:
-            worst = max(worst, (state["first"] - state["sent"]) * 1000)
+            waits.append((state["sent"], state["first"]))
         else:
             failed += 1
         pending.append(time.time() + 0.01)
@@ -114,9 +119,23 @@ while not os.path.exists(stop):
             key.fileobj.close()
             failed += 1
             ask()
-open(out, "w").write("%d %d %d\n" % (round(worst), count, failed))
+spans = []
+if os.path.exists(shooting):
+    spans = [tuple(map(float, line.split())) for line in open(shooting) if len(line.split()) == 2]
+worst_at = 0.0
+for sent, first in waits:
+    if not any(sent < end and first > begin for begin, end in spans) and (first - sent) * 1000 > worst:
+        worst, worst_at = (first - sent) * 1000, sent
+open(out, "w").write("%d %d %d %d\n" % (round(worst), count, failed, round(worst_at * 1000)))
 PY
   watcher=$!
+}
+# A screenshot (import COMMAND ARGS...) whose span the watcher leaves out.
+shot() {
+  local begin
+  begin="$(date +%s.%N)"
+  "$@"
+  echo "$begin $(date +%s.%N)" >>"$root/shooting"
 }
 stop_watcher() {
   touch "$root/stop-watching"
@@ -159,8 +178,8 @@ ask_import
 progress=""
 if wait_for 60 progress_line; then
   echo "progress line after $(($(now_ms) - t0)) ms"
-  import -window "$progress" "$artifacts/import-large-progress.png" 2>/dev/null
-  import -window root "$artifacts/import-large-progress-screen.png" 2>/dev/null
+  shot import -window "$progress" "$artifacts/import-large-progress.png" 2>/dev/null
+  shot import -window root "$artifacts/import-large-progress-screen.png" 2>/dev/null
 else
   fail "the import showed no progress line"
 fi
@@ -168,11 +187,11 @@ wait_for 300 no_progress_line || fail "the progress line stayed after the import
 echo "read and taken in after $(($(now_ms) - t0)) ms"
 wait_for 300 palettes_are 2 || fail "the import of $count colours never reached the disk"
 took=$(($(now_ms) - t0))
-settled_shot "$window" "$artifacts/import-large-page.png"
 still_alive "imported"
 stop_watcher
-read -r worst asked failed <"$root/waits"
-echo "import: on disk after $took ms; worst /ping wait $worst ms of $asked"
+settled_shot "$window" "$artifacts/import-large-page.png"
+read -r worst asked failed worst_at <"$root/waits"
+echo "import: on disk after $took ms; worst /ping wait $worst ms of $asked, asked $((worst_at - t0)) ms after the import"
 [ "$failed" -eq 0 ] || fail "$failed of $asked pings found no answer"
 [ "$worst" -le "$stall_ceiling" ] ||
   fail "the bridge waited $worst ms to answer /ping during the import (at most $stall_ceiling ms)"

@@ -312,13 +312,13 @@ void PaletteView::refresh() {
 void PaletteView::showContent(const Palette& palette) {
     if (SwatchGridRules::showsList(width(), m_model.swatchLayout())) {
         if (!m_listFilled)
-            m_list->setContent(palette.allSwatches(), true, SwatchTableGroup::palette(palette),
+            m_list->setContent(palette.sharedSwatches(), true, SwatchTableGroup::palette(palette),
                                SwatchSource::palette(m_paletteID));
         m_listFilled = true;
         m_content->setCurrentWidget(m_list);
     } else {
         if (!m_gridFilled) {
-            m_selection->setSwatches(palette.allSwatches(), SwatchSource::palette(m_paletteID));
+            m_selection->setSwatches(palette.sharedSwatches(), SwatchSource::palette(m_paletteID));
             m_grid->setPalette(palette);
         }
         m_gridFilled = true;

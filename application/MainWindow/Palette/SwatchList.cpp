@@ -35,10 +35,9 @@ std::optional<QList<SwatchTableGroup>> SwatchTableGroup::palette(const Palette& 
     if (palette.children.isEmpty()) return std::nullopt;
     QList<SwatchTableGroup> groups;
     const auto uuidText = [](const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); };
-    if (!palette.swatches.isEmpty())
-        groups.append({uuidText(palette.id), std::nullopt, palette.swatches.toList()});
+    if (!palette.swatches.isEmpty()) groups.append({uuidText(palette.id), std::nullopt, palette.swatches});
     for (const Palette& child : palette.children)
-        groups.append({uuidText(child.id), child.name, child.swatches.toList()});
+        groups.append({uuidText(child.id), child.name, child.swatches});
     return groups;
 }
 
@@ -56,7 +55,7 @@ public:
     explicit SwatchRows(SwatchList& list) : QAbstractListModel(&list), m_list(list) {}
 
     int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : int(m_list.m_rows.size());
+        return parent.isValid() ? 0 : m_list.count();
     }
 
     Qt::ItemFlags flags(const QModelIndex& index) const override {
@@ -241,6 +240,9 @@ SwatchList::SwatchList(AppState& state, MainWindowModel& model, QWidget* parent)
     viewport()->setAcceptDrops(true);
     setModel(m_rowModel);
     setUniformItemSizes(true);
+    // Scrolled by the pixel: by the item, every layout lists where each of
+    // 200,000 rows starts once more to count a page's steps.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setItemDelegate(new RowDelegate(*this, state));
     setContextMenuPolicy(Qt::CustomContextMenu);
     fillContextMenu = [this](QMenu& menu, const QList<Swatch>& targets) {
@@ -265,7 +267,7 @@ SwatchList::~SwatchList() {
     m_apartCancel.set();
 }
 
-void SwatchList::setContent(const QList<Swatch>& swatches, bool showsNames,
+void SwatchList::setContent(const SwatchArray& swatches, bool showsNames,
                             const std::optional<QList<SwatchTableGroup>>& groups,
                             const SwatchSource& source) {
     m_swatches = swatches;
@@ -296,20 +298,25 @@ QString SwatchList::shownNameAtForTesting(int row) const {
     return text ? shownName(*text, font()) : QString();
 }
 
+SwatchList::Row SwatchList::rowAt(int row) const {
+    if (!m_groups) return {-1, row, row};
+    return m_rows[row];
+}
+
 int SwatchList::count() const {
-    return int(m_rows.size());
+    return m_groups ? int(m_rows.size()) : int(m_swatches.size());
 }
 
 const Swatch* SwatchList::swatchAt(int row) const {
     if (row < 0 || row >= count()) return nullptr;
-    const Row& at = m_rows[row];
+    const Row at = rowAt(row);
     if (at.entry < 0) return nullptr;
     if (at.group < 0 || !m_groups) return &m_swatches[at.entry];
     return &(*m_groups)[at.group].entries[at.entry];
 }
 
 std::optional<QString> SwatchList::headerAt(int row) const {
-    if (row < 0 || row >= count() || m_rows[row].entry >= 0 || !m_groups) return std::nullopt;
+    if (row < 0 || row >= count() || !m_groups || m_rows[row].entry >= 0) return std::nullopt;
     return (*m_groups)[m_rows[row].group].title.value_or(QString());
 }
 
@@ -323,7 +330,7 @@ const SwatchRowText* SwatchList::rowTextAt(int row) const {
     auto known = m_texts.find(row);
     if (known == m_texts.end()) {
         SwatchRowText text = rowText(*swatch);
-        text.apart = m_aparts.value(m_rows[row].textIndex);
+        text.apart = m_aparts.value(rowAt(row).textIndex);
         known = m_texts.emplace(row, std::move(text)).first;
     }
     return &known->second;
@@ -408,12 +415,9 @@ void SwatchList::rebuild() {
         m_rows.clear();
         m_texts.clear();
         m_aparts.clear();
-        if (!m_groups) {
-            m_rows.reserve(m_swatches.size());
-            for (qint32 i = 0; i < m_swatches.size(); ++i)
-                m_rows.push_back({-1, i, i});
-            return;
-        }
+        // A flat list's row is its swatch's place (rowAt()): a list of
+        // 200,000 colours makes no rows.
+        if (!m_groups) return;
         qint32 texts = 0;
         for (qint32 g = 0; g < m_groups->size(); ++g) {
             const SwatchTableGroup& group = (*m_groups)[g];
@@ -428,7 +432,7 @@ void SwatchList::rebuild() {
 }
 
 void SwatchList::startApart() {
-    QList<Swatch> inOrder = m_swatches;
+    SwatchArray inOrder = m_swatches;
     if (m_groups) {
         // Only the rows shown: deeper palettes' swatches have none.
         inOrder.clear();
@@ -452,7 +456,7 @@ void SwatchList::startApart() {
                       TextElision::mostShownOnScreen(font()), [this](QList<TextElision::Apart> aparts) {
                           m_aparts = std::move(aparts);
                           for (auto& [row, text] : m_texts)
-                              text.apart = m_aparts.value(m_rows[row].textIndex);
+                              text.apart = m_aparts.value(rowAt(row).textIndex);
                           viewport()->update();
                       });
 }

@@ -36,7 +36,7 @@ class MainWindowModel;
 struct SwatchTableGroup {
     QString id;
     std::optional<QString> title; // none: the rows without a header
-    QList<Swatch> entries;
+    SwatchArray entries;
     bool operator==(const SwatchTableGroup&) const = default;
 
     // None for a palette without sub-palettes (a flat list); else its own
@@ -72,9 +72,9 @@ public:
     // `swatches` is everything the page shows, in page order: the context menu
     // and the current-colour update resolve ids against it, also for swatches
     // of deeper palettes that have no row.
-    void setContent(const QList<Swatch>& swatches, bool showsNames,
+    void setContent(const SwatchArray& swatches, bool showsNames,
                     const std::optional<QList<SwatchTableGroup>>& groups, const SwatchSource& source);
-    const QList<Swatch>& swatches() const { return m_swatches; }
+    const SwatchArray& swatches() const { return m_swatches; }
 
     // Fills the context menu for the swatches it applies to (page order);
     // the swatch selection menu unless set otherwise.
@@ -119,6 +119,8 @@ private:
         qint32 textIndex = -1; // among the rows with text, for their apart
     };
 
+    // Row `row` (in range): made for a flat list, kept for a grouped one.
+    Row rowAt(int row) const;
     void rebuild();
     // The rows' texts are worked out again (the default format changed).
     void forgetTexts();
@@ -130,12 +132,12 @@ private:
 
     AppState& m_state;
     MainWindowModel& m_model;
-    QList<Swatch> m_swatches;
+    SwatchArray m_swatches;
     bool m_showsNames = true;
     SwatchSource m_source = SwatchSource::history();
     std::optional<QList<SwatchTableGroup>> m_groups;
     SwatchRows* m_rowModel;
-    std::vector<Row> m_rows;
+    std::vector<Row> m_rows;                                // a grouped list's rows; none for a flat list
     mutable std::unordered_map<int, SwatchRowText> m_texts; // rows drawn or asked for so far
     QList<TextElision::Apart> m_aparts;                     // per row with text, once worked out
     CancelToken m_apartCancel;

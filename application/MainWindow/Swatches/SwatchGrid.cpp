@@ -121,10 +121,10 @@ void SwatchGrid::setPalette(const Palette& palette) {
     QList<Section> sections{{palette.id, std::nullopt, palette.swatches}};
     for (const Palette& child : palette.children)
         sections.append({child.id, child.name, child.swatches});
-    setSections(palette.id, sections, palette.allSwatches());
+    setSections(palette.id, sections, palette.sharedSwatches());
 }
 
-void SwatchGrid::setSections(const QUuid& rootID, const QList<Section>& sections, const QList<Swatch>& all) {
+void SwatchGrid::setSections(const QUuid& rootID, const QList<Section>& sections, const SwatchArray& all) {
     m_rootID = rootID;
     m_sections = sections;
     for (Section& section : m_sections)
@@ -134,7 +134,7 @@ void SwatchGrid::setSections(const QUuid& rootID, const QList<Section>& sections
     relayout();
 }
 
-void SwatchGrid::editSections(const std::function<void(QList<Section>&)>& edit, const QList<Swatch>& all) {
+void SwatchGrid::editSections(const std::function<void(QList<Section>&)>& edit, const SwatchArray& all) {
     // What is on screen before the edit, to repaint only what it changes
     // there (a tile put into one day of the recent picks leaves the days
     // below it alone). Taken as a small list, not as a copy of the sections,

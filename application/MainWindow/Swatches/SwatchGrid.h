@@ -44,11 +44,11 @@ public:
     // The page palette's own section and one per direct sub-palette;
     // `all` is every swatch of the tree, depth first.
     void setPalette(const Palette& palette);
-    void setSections(const QUuid& rootID, const QList<Section>& sections, const QList<Swatch>& all);
+    void setSections(const QUuid& rootID, const QList<Section>& sections, const SwatchArray& all);
     // Changes the sections in place and lays them out again, for a page that
     // knows what changed: the grid holds the only copy of its sections, so a
     // tile put into one section copies nothing of the others.
-    void editSections(const std::function<void(QList<Section>&)>& edit, const QList<Swatch>& all);
+    void editSections(const std::function<void(QList<Section>&)>& edit, const SwatchArray& all);
 
     void setDragStarterForTesting(SwatchDragStarter* starter); // null: the desktop's drag
     // Sections of sub-palettes carry an "open" button; the recent picks'
@@ -136,7 +136,7 @@ private:
 
     QUuid m_rootID;
     QList<Section> m_sections;
-    QList<Swatch> m_all;
+    SwatchArray m_all;
     SwatchGridLayout m_layout;
     mutable QHash<QUuid, QRectF> m_frames;
     mutable bool m_framesStale = true;

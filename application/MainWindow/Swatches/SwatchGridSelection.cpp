@@ -11,7 +11,7 @@ public:
     PageSelection(SwatchSelection& selection, const MainWindowModel& model, bool history)
         : m_selection(selection), m_model(model), m_history(history) {}
 
-    void setSwatches(const QList<Swatch>& all, const QUuid& rootID) override {
+    void setSwatches(const SwatchArray& all, const QUuid& rootID) override {
         m_selection.setSwatches(all, m_history ? SwatchSource::history() : SwatchSource::palette(rootID));
     }
     void setFrames(const QHash<QUuid, QRectF>& frames) override { m_selection.setFrames(frames); }

@@ -26,7 +26,7 @@ class SwatchGridSelection {
 public:
     virtual ~SwatchGridSelection() = default;
 
-    virtual void setSwatches(const QList<Swatch>& all, const QUuid& rootID) = 0;
+    virtual void setSwatches(const SwatchArray& all, const QUuid& rootID) = 0;
     virtual void setFrames(const QHash<QUuid, QRectF>& frames) = 0;
 
     virtual void clickTile(const QUuid& id, Qt::KeyboardModifiers modifiers) = 0;

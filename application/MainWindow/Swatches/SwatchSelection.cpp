@@ -34,7 +34,7 @@ void SwatchSelection::click(MainWindowModel& model, const QUuid& id, const QList
 }
 
 QList<Swatch> SwatchSelection::menuTargets(const MainWindowModel& model, const Swatch& swatch,
-                                           const QList<Swatch>& swatches) {
+                                           const SwatchArray& swatches) {
     const QSet<QUuid>& selection = model.selectedSwatchIDs();
     if (!selection.contains(swatch.id)) return {swatch};
     QList<Swatch> targets;
@@ -98,7 +98,7 @@ bool SwatchSelection::intersects(const QRectF& a, const QRectF& b) {
 
 SwatchSelection::SwatchSelection(AppState& state, MainWindowModel& model) : m_state(state), m_model(model) {}
 
-void SwatchSelection::setSwatches(const QList<Swatch>& swatches, const SwatchSource& source) {
+void SwatchSelection::setSwatches(const SwatchArray& swatches, const SwatchSource& source) {
     m_swatches = swatches;
     m_source = source;
 }

@@ -45,7 +45,7 @@ public:
     // What a context menu on `swatch` acts on: the selected swatches in page
     // order when `swatch` is selected, else `swatch` alone.
     static QList<Swatch> menuTargets(const MainWindowModel& model, const Swatch& swatch,
-                                     const QList<Swatch>& swatches);
+                                     const SwatchArray& swatches);
     // Where an arrow key goes from the current swatch (the anchor while it is
     // selected, else the first selected in display order); none when it
     // would leave the page. Left and right follow the order without wrapping;
@@ -59,8 +59,8 @@ public:
     SwatchSelection(AppState& state, MainWindowModel& model);
 
     // The page's swatches in display order and where they come from.
-    void setSwatches(const QList<Swatch>& swatches, const SwatchSource& source);
-    const QList<Swatch>& swatches() const { return m_swatches; }
+    void setSwatches(const SwatchArray& swatches, const SwatchSource& source);
+    const SwatchArray& swatches() const { return m_swatches; }
     QList<QUuid> ids() const;
     // The tiles' latest frames.
     void setFrames(const SwatchFrames& frames) { m_frames = frames; }
@@ -99,7 +99,7 @@ public:
 private:
     AppState& m_state;
     MainWindowModel& m_model;
-    QList<Swatch> m_swatches;
+    SwatchArray m_swatches;
     SwatchSource m_source = SwatchSource::history();
     SwatchFrames m_frames;
     std::optional<QPointF> m_pressedAt;

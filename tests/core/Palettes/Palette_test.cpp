@@ -212,6 +212,7 @@ TEST(PaletteTree, WalksDepthFirstAndStampsAncestors) {
     Palette root = node("Root", {named("a"), named("b")}, {x, y});
 
     EXPECT_THAT(names(root.allSwatches()), ElementsAre("a", "b", "x1", "y1", "z1"));
+    EXPECT_EQ(root.sharedSwatches(), SwatchArray(root.allSwatches()));
     EXPECT_EQ(root.totalCount(), 5);
     EXPECT_EQ(root.find(root.id)->name, QStringLiteral("Root"));
     EXPECT_EQ(root.find(z.id)->name, QStringLiteral("Z"));

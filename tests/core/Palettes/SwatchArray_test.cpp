@@ -261,6 +261,24 @@ TEST(SwatchArray, MidAgreesWithQListAndSharesWholeChunks) {
     EXPECT_EQ(&middle[1], &array[chunk]); // a whole chunk inside the range is shared
 }
 
+TEST(SwatchArray, AppendingAListSharesItsChunksAndStaysApartFromIt) {
+    // Lengths that leave the first list's last chunk part full, full, and empty.
+    for (const int first : {0, 5, int(chunk), 2 * int(chunk) + 3}) {
+        SCOPED_TRACE(first);
+        const QList<Swatch> a = numberedList(first), b = numberedList(2 * int(chunk) + 7, 1000);
+        SwatchArray joined = appended(a);
+        const SwatchArray more = appended(b);
+        joined.append(more);
+        expectSame(joined, a + b);
+        EXPECT_EQ(&joined[first], &more[0]); // shared, not copied
+        // Changing either afterwards leaves the other as it was.
+        joined.mutableAt(first).name = QStringLiteral("changed");
+        joined.append(numbered(9999));
+        joined.removeAt(0 < first ? 0 : 1);
+        EXPECT_EQ(names(more), names(b));
+    }
+}
+
 TEST(SwatchArray, IteratorsOutliveTheListObjectWhileTheStorageLives) {
     const SwatchArray holder(numberedList(2 * int(chunk) + 1));
     SwatchArray::const_iterator it, end;
