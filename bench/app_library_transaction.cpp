@@ -11,6 +11,7 @@
 #include "Foundation/ManualDebounceTimer.h"
 #include "Palettes/FileStore.h"
 #include "State/Library.h"
+#include "support/LongNames.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -115,27 +116,6 @@ template <class List> void listEditAndUndo(benchmark::State& state) {
     state.SetLabel("1 list of 20000 swatches");
 }
 
-// A long name of one of three kinds (Latin, Chinese, emoji sequences), numbered.
-QString longName(int n) {
-    switch (n % 3) {
-    case 0:
-        return QStringLiteral(
-                   "Brand colour guidebook for the spring catalogue and the print shop, edition %1, "
-                   "with every tint and shade the studio approved")
-            .arg(n);
-    case 1:
-        return QString::fromUtf8(
-                   "春季目录与印刷店的品牌色彩指南第%1版，包含工作室批准的所有色调与阴影以及它们的用途说明")
-            .arg(n);
-    default:
-        return QString::fromUtf8(
-                   "👨‍👩‍👧‍👦 Family palette 🏳️‍🌈 for the spring catalogue "
-                   "👩🏽‍💻 %1 🧑‍🤝‍🧑 and the "
-                   "print shop 👨🏿‍🎨 with every tint")
-            .arg(n);
-    }
-}
-
 void pickIntoLongNames(benchmark::State& state) {
     QTemporaryDir dir;
     FileStore store(dir.path());
@@ -150,9 +130,9 @@ void pickIntoLongNames(benchmark::State& state) {
         for (int p = 0; p < 1000; ++p) {
             QList<Swatch> swatches;
             for (int i = 0; i < (p == 0 ? 300 : 4); ++i)
-                swatches.append(
-                    Swatch(QUuid::createUuid(), ColorValue::sRGB8(p % 256, i % 256, 7), longName(i), {}, at));
-            library.insert(Palette(QUuid::createUuid(), longName(p), {}, swatches, {}, at, at), "Add");
+                swatches.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(p % 256, i % 256, 7),
+                                       bench::longName(i), {}, at));
+            library.insert(Palette(QUuid::createUuid(), bench::longName(p), {}, swatches, {}, at, at), "Add");
         }
     });
     nextPass();

@@ -36,6 +36,7 @@
 #include "MainWindow/Swatches/SwatchGrid.h"
 #include "support/BenchApplication.h"
 #include "support/EventLoopStall.h"
+#include "support/LongNames.h"
 #include "support/StateRig.h"
 
 #include <QAbstractAnimation>
@@ -63,26 +64,9 @@ QApplication& application() {
     return bench::application("bench_app_long_names_scroll", bench::Platform::asTheEnvironmentSays);
 }
 
-// A long name of one of three kinds, numbered; or a short one.
+// A long name, or a short one.
 QString nameFor(int n, bool long_) {
-    if (!long_) return QStringLiteral("Palette %1").arg(n);
-    switch (n % 3) {
-    case 0:
-        return QStringLiteral(
-                   "Brand colour guidebook for the spring catalogue and the print shop, edition %1, "
-                   "with every tint and shade the studio approved")
-            .arg(n);
-    case 1:
-        return QString::fromUtf8(
-                   "春季目录与印刷店的品牌色彩指南第%1版，包含工作室批准的所有色调与阴影以及它们的用途说明")
-            .arg(n);
-    default:
-        return QString::fromUtf8(
-                   "👨‍👩‍👧‍👦 Family palette 🏳️‍🌈 for the spring catalogue "
-                   "👩🏽‍💻 %1 🧑‍🤝‍🧑 and the print "
-                   "shop 👨🏿‍🎨 with every tint")
-            .arg(n);
-    }
+    return long_ ? bench::longName(n) : QStringLiteral("Palette %1").arg(n);
 }
 
 // Drives every animation of the thread by hand: time moves only when told.

@@ -43,18 +43,6 @@ progress=""
 progress_shown() { progress="$(titled Importing)"; [ -n "$progress" ]; }
 progress_gone() { ! titled Importing >/dev/null; }
 cancels() { log_count "An import was cancelled; nothing of it was taken in"; }
-# Ctrl+Shift+I in the library window, the names typed in the Import Palette
-# dialog (which opens in the program's working folder, the files' own).
-ask_import() { # ask_import NAMES
-  local dialog=""
-  xdotool windowactivate --sync "$window" 2>/dev/null
-  xdotool key --clearmodifiers ctrl+shift+i
-  find_dialog() { dialog="$(named_window '^Import Palette$')"; [ -n "$dialog" ]; }
-  wait_for 20 find_dialog || { fail "Ctrl+Shift+I opened no Import Palette dialog"; return 1; }
-  xdotool windowactivate --sync "$dialog" 2>/dev/null
-  xdotool type --delay 5 "$1"
-  xdotool key Return
-}
 # An import of all the files stopped by the given keys on its progress window.
 import_stopped_by() { # import_stopped_by WHAT KEY SHOT
   local cancelled_before library_before

@@ -59,7 +59,7 @@ echo "import file: $(du -m "$large" | cut -f1) MB, $count colours"
 # $root/stop-watching appears. The wait of a request runs from just before
 # it is sent to the kernel's arrival stamp of the answer's first bytes.
 # Requests under way while the checker took a screenshot (the spans in
-# $root/shooting, from shot) are left out of the worst.
+# $root/shooting, from unwatched_shot) are left out of the worst.
 start_watcher() {
   rm -f "$root/stop-watching" "$root/waits" "$root/shooting"
   python3 - "$TESSIK_BRIDGE_PORT" "$root/stop-watching" "$root/waits" "$root/shooting" <<'PY' &
@@ -131,7 +131,7 @@ PY
   watcher=$!
 }
 # A screenshot (import COMMAND ARGS...) whose span the watcher leaves out.
-shot() {
+unwatched_shot() {
   local begin
   begin="$(date +%s.%N)"
   "$@"
@@ -147,16 +147,6 @@ stop_watcher() {
 library_state() { (cd "$TESSIK_DATA_DIR/palettes" && ls -l --time-style=+ *.json 2>/dev/null | awk '{print $5, $6}'); }
 progress_line() { progress="$(titled Importing)"; [ -n "$progress" ]; }
 no_progress_line() { ! titled Importing >/dev/null; }
-ask_import() {
-  local dialog=""
-  xdotool windowactivate --sync "$window" 2>/dev/null
-  xdotool key --clearmodifiers ctrl+shift+i
-  find_dialog() { dialog="$(named_window '^Import Palette$')"; [ -n "$dialog" ]; }
-  wait_for 20 find_dialog || { fail "Ctrl+Shift+I opened no Import dialog"; return 1; }
-  xdotool windowactivate --sync "$dialog" 2>/dev/null
-  xdotool type --delay 5 "$large"
-  xdotool key Return
-}
 launch_on_kept() {
   "$tessik" "tessik://palette/$kept" >>"$root/app.log" 2>&1 &
   app_pid=$!
@@ -174,12 +164,12 @@ listed_before="$(bridge_palettes)"
 # --- The whole import, watched.
 start_watcher
 t0="$(now_ms)"
-ask_import
+ask_import "$large"
 progress=""
 if wait_for 60 progress_line; then
   echo "progress line after $(($(now_ms) - t0)) ms"
-  shot import -window "$progress" "$artifacts/import-large-progress.png" 2>/dev/null
-  shot import -window root "$artifacts/import-large-progress-screen.png" 2>/dev/null
+  unwatched_shot import -window "$progress" "$artifacts/import-large-progress.png" 2>/dev/null
+  unwatched_shot import -window root "$artifacts/import-large-progress-screen.png" 2>/dev/null
 else
   fail "the import showed no progress line"
 fi
@@ -208,7 +198,7 @@ xdotool windowactivate --sync "$window" 2>/dev/null
 xdotool key --clearmodifiers ctrl+z
 wait_for 60 palettes_are 1 || fail "Undo did not take the import off"
 library_before="$(library_state)"
-ask_import
+ask_import "$large"
 if wait_for 60 progress_line; then
   xdotool windowactivate --sync "$progress" 2>/dev/null
   xdotool key Escape
@@ -225,7 +215,7 @@ still_alive "cancelled"
 
 # --- A quit while a third import is read: exit 0, the library as it was,
 # also for the next launch.
-ask_import
+ask_import "$large"
 wait_for 60 progress_line || fail "the third import showed no progress line"
 kill -TERM "$app_pid"
 wait_for 120 app_gone || fail "the program did not end within 120 s of a quit during an import"

@@ -112,17 +112,24 @@ edit_while_away() {
 # The number of swatches in a palette file: swatches FILE
 swatches() { python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))["swatches"]))' "$1" 2>/dev/null; }
 palettes_are() { [ "$(palette_files)" -eq "$1" ]; }
-# Imports a file through the Import dialog (Ctrl+Shift+I) as a person would.
-import_file() { # import_file PATH
-  local dialog="" before
-  before="$(palette_files)"
+# Asks for an import by Ctrl+Shift+I in the library window ($window) and
+# types NAMES into the Import Palette dialog: a path, or quoted names in the
+# dialog's folder.
+ask_import() { # ask_import NAMES
+  local dialog=""
   xdotool windowactivate --sync "$window" 2>/dev/null
   xdotool key --clearmodifiers ctrl+shift+i
   find_dialog() { dialog="$(named_window '^Import Palette$')"; [ -n "$dialog" ]; }
-  wait_for 10 find_dialog || { fail "Ctrl+Shift+I opened no Import dialog"; return 1; }
+  wait_for 20 find_dialog || { fail "Ctrl+Shift+I opened no Import Palette dialog"; return 1; }
   xdotool windowactivate --sync "$dialog" 2>/dev/null
   xdotool type --delay 5 "$1"
   xdotool key Return
+}
+# Imports a file through the Import dialog (Ctrl+Shift+I) as a person would.
+import_file() { # import_file PATH
+  local before
+  before="$(palette_files)"
+  ask_import "$1" || return 1
   wait_for 60 palettes_are $((before + 1)) || fail "the Import dialog imported nothing from $1"
 }
 # file_of NAME: the palette file (or link) holding the palette so named.
